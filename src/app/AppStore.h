@@ -1,0 +1,167 @@
+#pragma once
+
+#include "GroupSelection.h"
+#include "QuickFilter.h"
+#include "Server.h"
+#include "TagCount.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <optional>
+
+class LiveQuery;
+class ModelContext;
+class Record;
+class ServerGroup;
+Q_MOC_INCLUDE("ModelContext.h")
+Q_MOC_INCLUDE("ServerGroup.h")
+
+// The main window's transient state (selection, filters, search, open sheets, the open terminal,
+// the toast) and the rules that turn it and the store's servers into what the window shows.
+// Nothing here is saved: every launch starts fresh. Main thread only.
+class AppStore : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application provides the store.")
+    Q_PROPERTY(QUuid selectedServerID READ selectedServerID WRITE setSelectedServerID NOTIFY selectedServerIDChanged)
+    Q_PROPERTY(GroupSelection groupSelection READ groupSelection WRITE setGroupSelection NOTIFY groupSelectionChanged)
+    Q_PROPERTY(QVariant tagFilter READ tagFilterVariant NOTIFY tagFilterChanged)
+    Q_PROPERTY(QString quickFilter READ quickFilterRaw NOTIFY quickFilterChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool preventsAutoSelection READ preventsAutoSelection WRITE setPreventsAutoSelection NOTIFY preventsAutoSelectionChanged)
+    Q_PROPERTY(bool isEditorPresented READ isEditorPresented WRITE setEditorPresented NOTIFY isEditorPresentedChanged)
+    Q_PROPERTY(Server *editingServer READ editingServer WRITE setEditingServer NOTIFY editingServerChanged)
+    Q_PROPERTY(bool isSSHImportPresented READ isSSHImportPresented WRITE setSSHImportPresented NOTIFY isSSHImportPresentedChanged)
+    Q_PROPERTY(Server *terminalServer READ terminalServer WRITE setTerminalServer NOTIFY terminalServerChanged)
+    Q_PROPERTY(bool isPalettePresented READ isPalettePresented WRITE setPalettePresented NOTIFY isPalettePresentedChanged)
+    Q_PROPERTY(QString toast READ toastText NOTIFY toastChanged)
+    Q_PROPERTY(bool didBootstrap READ didBootstrap NOTIFY didBootstrapChanged)
+    Q_PROPERTY(QList<Server *> filteredServers READ filteredServers NOTIFY filteredServersChanged)
+    Q_PROPERTY(QList<TagCount> tagCounts READ tagCounts NOTIFY tagCountsChanged)
+    Q_PROPERTY(Server *selectedServer READ selectedServer NOTIFY selectedServerChanged)
+
+public:
+    static constexpr std::chrono::milliseconds toastDuration{1600};
+
+    explicit AppStore(QObject *parent = nullptr);
+    ~AppStore() override;
+
+    // The servers the derived values are computed from: all of this context's, by creation time.
+    void observe(ModelContext *context);
+
+    QUuid selectedServerID() const { return m_selectedServerID; }
+    void setSelectedServerID(const QUuid &id);
+    GroupSelection groupSelection() const { return m_groupSelection; }
+    void setGroupSelection(const GroupSelection &selection);
+    std::optional<QString> tagFilter() const { return m_tagFilter; }
+    void setTagFilter(const std::optional<QString> &tag);
+    QuickFilter quickFilter() const { return m_quickFilter; }
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    bool preventsAutoSelection() const { return m_preventsAutoSelection; }
+    void setPreventsAutoSelection(bool prevents);
+    bool isEditorPresented() const { return m_isEditorPresented; }
+    void setEditorPresented(bool presented);
+    Server *editingServer() const { return m_editingServer; }
+    void setEditingServer(Server *server);
+    bool isSSHImportPresented() const { return m_isSSHImportPresented; }
+    void setSSHImportPresented(bool presented);
+    Server *terminalServer() const { return m_terminalServer; }
+    void setTerminalServer(Server *server);
+    bool isPalettePresented() const { return m_isPalettePresented; }
+    void setPalettePresented(bool presented);
+    std::optional<QString> toast() const { return m_toast; }
+    bool didBootstrap() const { return m_didBootstrap; }
+
+    Q_INVOKABLE void select(Server *server);
+    Q_INVOKABLE void openTerminal(Server *server);
+    Q_INVOKABLE void toggleTag(const QString &name);
+    void setQuickFilter(QuickFilter filter);
+    Q_INVOKABLE void clearFilters();
+    Q_INVOKABLE void showToast(const QString &text);
+    // Opens the editor for a new server.
+    Q_INVOKABLE void presentNewServerEditor();
+
+    // Start-up repair, once per process: closes session records an earlier run left open and
+    // seeds the built-in groups into an empty group table.
+    Q_INVOKABLE void bootstrap(ModelContext *context);
+    static ServerGroup *fetchGroup(const QString &name, ModelContext *context);
+    // Returns the group of that (trimmed) name, creating it when there is none; does not save.
+    static ServerGroup *createGroup(const QString &name, ModelContext *context);
+
+    const QList<Server *> &filteredServers() const;
+    const QList<TagCount> &tagCounts() const;
+    Server *selectedServer() const;
+
+signals:
+    void selectedServerIDChanged();
+    void groupSelectionChanged();
+    void tagFilterChanged();
+    void quickFilterChanged();
+    void searchTextChanged();
+    void preventsAutoSelectionChanged();
+    void isEditorPresentedChanged();
+    void editingServerChanged();
+    void isSSHImportPresentedChanged();
+    void terminalServerChanged();
+    void isPalettePresentedChanged();
+    void toastChanged();
+    void didBootstrapChanged();
+    void filteredServersChanged();
+    void tagCountsChanged();
+    void selectedServerChanged();
+
+private:
+    template <typename T> bool assign(T &field, const T &value, void (AppStore::*changed)());
+
+    QVariant tagFilterVariant() const;
+    QString quickFilterRaw() const;
+    QString toastText() const { return m_toast.value_or(QString()); }
+    void setToast(const std::optional<QString> &text);
+    void setDidBootstrap(bool done);
+
+    void serverDataChanged(Record *record);
+    void invalidate(bool serversChanged);
+    void publishDerived();
+    void recompute() const;
+    bool isVisible(const Server &server, const QString &query) const;
+    const QString &searchableText(const Server &server) const;
+    QList<TagCount> countTags() const;
+
+    QUuid m_selectedServerID;
+    GroupSelection m_groupSelection;
+    std::optional<QString> m_tagFilter;
+    QuickFilter m_quickFilter = QuickFilter::all;
+    QString m_searchText;
+    bool m_preventsAutoSelection = false;
+    bool m_isEditorPresented = false;
+    QPointer<Server> m_editingServer;
+    bool m_isSSHImportPresented = false;
+    QPointer<Server> m_terminalServer;
+    bool m_isPalettePresented = false;
+    std::optional<QString> m_toast;
+    bool m_didBootstrap = false;
+    QTimer m_toastTimer;
+
+    LiveQuery *m_servers = nullptr;
+    QCollator m_collator;
+    mutable QHash<const Server *, QString> m_searchableTexts;
+    mutable bool m_listDirty = true;
+    mutable bool m_tagCountsDirty = true;
+    mutable QList<Server *> m_filteredServers;
+    mutable QList<TagCount> m_tagCounts;
+    mutable QPointer<Server> m_selectedServer;
+    bool m_publishScheduled = false;
+    QList<Server *> m_publishedServers;
+    QList<TagCount> m_publishedTagCounts;
+    QPointer<Server> m_publishedSelection;
+};

@@ -1,0 +1,91 @@
+#include "TidewickApp.h"
+
+#include "AppStore.h"
+#include "ModelContainer.h"
+#include "ModelContext.h"
+#include "Persistence.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QJSEngine>
+#include <QMessageBox>
+#include <QQmlApplicationEngine>
+
+#include <cstdio>
+
+TidewickApp *TidewickApp::s_instance = nullptr;
+
+namespace {
+
+bool hasDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// Without its store the application cannot run: say why on standard error and, when there is a
+// screen to show it on, in a message dialog.
+int reportUnopenableStore(int &argc, char **argv, const StoreError &error)
+{
+    const QString message = QStringLiteral("无法打开本地数据库：") + error.description();
+    std::fputs(message.toUtf8().append('\n').constData(), stderr);
+    if (hasDisplay()) {
+        QApplication app(argc, argv);
+        QMessageBox::critical(nullptr, QStringLiteral("Tidewick"), message);
+    }
+    return 1;
+}
+
+} // namespace
+
+TidewickApp::TidewickApp(std::unique_ptr<ModelContainer> container, Preferences preferences, QObject *parent)
+    : QObject(parent), m_container(std::move(container)), m_store(new AppStore(this)),
+      m_settings(new SettingsStore(std::move(preferences), this))
+{
+    Q_ASSERT(!s_instance);
+    s_instance = this;
+    m_store->observe(context());
+}
+
+TidewickApp::~TidewickApp()
+{
+    // The store and its queries go before the records they point at.
+    delete m_store;
+    s_instance = nullptr;
+}
+
+int TidewickApp::run(int &argc, char **argv)
+{
+    auto container = Persistence::makeContainer(false);
+    if (!container)
+        return reportUnopenableStore(argc, argv, container.error());
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tidewick"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tidewick"));
+
+    TidewickApp tidewick(std::move(*container), Preferences(Preferences::defaultLocation()));
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    return app.exec();
+}
+
+TidewickApp *TidewickApp::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
+    return s_instance;
+}
+
+ModelContext *TidewickApp::context() const
+{
+    return m_container->mainContext();
+}
+
+QString TidewickApp::storeLocation() const
+{
+    return m_container->storeLocation();
+}

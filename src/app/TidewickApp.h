@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class AppStore;
+class ModelContainer;
+class ModelContext;
+class Preferences;
+class QJSEngine;
+class QQmlEngine;
+class SettingsStore;
+Q_MOC_INCLUDE("AppStore.h")
+Q_MOC_INCLUDE("ModelContext.h")
+Q_MOC_INCLUDE("SettingsStore.h")
+
+// The application object: holds the store, the settings and the model container for the life of
+// the process and hands the same instances to every window. QML reaches it as the singleton App.
+class TidewickApp : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(AppStore *store READ store CONSTANT)
+    Q_PROPERTY(SettingsStore *settings READ settings CONSTANT)
+    Q_PROPERTY(ModelContext *context READ context CONSTANT)
+    Q_PROPERTY(QString storeLocation READ storeLocation CONSTANT)
+
+public:
+    TidewickApp(std::unique_ptr<ModelContainer> container, Preferences preferences, QObject *parent = nullptr);
+    ~TidewickApp() override;
+
+    // The whole life of the process: open the store (or report why not), show the main window.
+    static int run(int &argc, char **argv);
+
+    // The running application's instance, for QML.
+    static TidewickApp *create(QQmlEngine *, QJSEngine *);
+
+    AppStore *store() const { return m_store; }
+    SettingsStore *settings() const { return m_settings; }
+    ModelContext *context() const;
+    QString storeLocation() const;
+
+private:
+    static TidewickApp *s_instance;
+
+    std::unique_ptr<ModelContainer> m_container;
+    AppStore *m_store;
+    SettingsStore *m_settings;
+};

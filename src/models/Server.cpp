@@ -1,0 +1,262 @@
+#include "Server.h"
+
+#include "OptionalVariant.h"
+#include "RecordContext.h"
+#include "ServerGroup.h"
+#include "SessionRecord.h"
+#include "Tag.h"
+
+Server::Server()
+    : m_environmentRaw(rawValue(ServerEnvironment::development)),
+      m_authModeRaw(rawValue(AuthMode::keyAgent)),
+      m_createdAt(QDateTime::currentDateTimeUtc()),
+      m_updatedAt(m_createdAt)
+{
+}
+
+Server::~Server()
+{
+    // A server is destroyed only after it left its store; drop the inverse links that remain.
+    if (m_group)
+        m_group->detachServer(this);
+    for (Tag *tag : std::as_const(m_tags))
+        tag->detachServer(this);
+    for (SessionRecord *session : std::as_const(m_sessions))
+        session->m_server = nullptr;
+}
+
+void Server::setName(const QString &name)
+{
+    update(m_name, name, &Server::nameChanged);
+}
+
+void Server::setHost(const QString &host)
+{
+    if (update(m_host, host, &Server::hostChanged))
+        emit hostLineChanged();
+}
+
+void Server::setDomain(const QString &domain)
+{
+    update(m_domain, domain, &Server::domainChanged);
+}
+
+void Server::setPort(qint64 port)
+{
+    if (update(m_port, port, &Server::portChanged))
+        emit hostLineChanged();
+}
+
+void Server::setUsername(const QString &username)
+{
+    update(m_username, username, &Server::usernameChanged);
+}
+
+void Server::setEnvironmentRaw(const QString &raw)
+{
+    update(m_environmentRaw, raw, &Server::environmentRawChanged);
+}
+
+void Server::setAuthModeRaw(const QString &raw)
+{
+    update(m_authModeRaw, raw, &Server::authModeRawChanged);
+}
+
+void Server::setPrivateKeyPath(const std::optional<QString> &path)
+{
+    update(m_privateKeyPath, path, &Server::privateKeyPathChanged);
+}
+
+void Server::setNotes(const QString &notes)
+{
+    update(m_notes, notes, &Server::notesChanged);
+}
+
+void Server::setOwner(const QString &owner)
+{
+    update(m_owner, owner, &Server::ownerChanged);
+}
+
+void Server::setExpiryDate(const std::optional<QDateTime> &date)
+{
+    update(m_expiryDate, date, &Server::expiryDateChanged);
+}
+
+void Server::setOsVersion(const QString &osVersion)
+{
+    update(m_osVersion, osVersion, &Server::osVersionChanged);
+}
+
+void Server::setRegion(const QString &region)
+{
+    update(m_region, region, &Server::regionChanged);
+}
+
+void Server::setCreatedAt(const QDateTime &at)
+{
+    update(m_createdAt, at, &Server::createdAtChanged);
+}
+
+void Server::setUpdatedAt(const QDateTime &at)
+{
+    update(m_updatedAt, at, &Server::updatedAtChanged);
+}
+
+void Server::setLastConnectedAt(const std::optional<QDateTime> &at)
+{
+    update(m_lastConnectedAt, at, &Server::lastConnectedAtChanged);
+}
+
+void Server::setLastProbeAt(const std::optional<QDateTime> &at)
+{
+    if (update(m_lastProbeAt, at, &Server::lastProbeAtChanged))
+        emit reachabilityChanged();
+}
+
+void Server::setLastLatencyMs(const std::optional<qint64> &latencyMs)
+{
+    if (update(m_lastLatencyMs, latencyMs, &Server::lastLatencyMsChanged))
+        emit reachabilityChanged();
+}
+
+void Server::setGroup(ServerGroup *group)
+{
+    if (m_group == group)
+        return;
+    if (m_group)
+        m_group->detachServer(this);
+    m_group = group;
+    if (m_group)
+        m_group->attachServer(this);
+    emit groupChanged();
+    didChange();
+}
+
+void Server::setTags(const QList<Tag *> &tags)
+{
+    QList<Tag *> unique;
+    unique.reserve(tags.size());
+    for (Tag *tag : tags) {
+        if (tag && !unique.contains(tag))
+            unique.append(tag);
+    }
+    if (unique == m_tags)
+        return;
+    for (Tag *tag : std::as_const(m_tags)) {
+        if (!unique.contains(tag))
+            tag->detachServer(this);
+    }
+    for (Tag *tag : std::as_const(unique)) {
+        if (!m_tags.contains(tag))
+            tag->attachServer(this);
+    }
+    m_tags = unique;
+    emit tagsChanged();
+    didChange();
+}
+
+void Server::addTag(Tag *tag)
+{
+    if (!tag || m_tags.contains(tag))
+        return;
+    setTags(m_tags + QList<Tag *>{tag});
+}
+
+void Server::removeTag(Tag *tag)
+{
+    if (!m_tags.contains(tag))
+        return;
+    QList<Tag *> remaining = m_tags;
+    remaining.removeAll(tag);
+    setTags(remaining);
+}
+
+QList<SessionRecord *> Server::sessions() const
+{
+    if (!m_sessionsLoaded && context()) {
+        m_sessionsLoaded = true;
+        const QList<SessionRecord *> loaded = context()->sessionsOf(*this);
+        for (SessionRecord *session : loaded) {
+            if (!m_sessions.contains(session))
+                m_sessions.append(session);
+        }
+    }
+    return m_sessions;
+}
+
+void Server::attachSession(SessionRecord *session)
+{
+    if (!m_sessionsLoaded && context())
+        return;  // loading the history later will find it
+    if (m_sessions.contains(session))
+        return;
+    m_sessions.append(session);
+    emit sessionsChanged();
+}
+
+void Server::detachSession(SessionRecord *session)
+{
+    if (m_sessions.removeAll(session) > 0)
+        emit sessionsChanged();
+}
+
+ServerEnvironment Server::environment() const
+{
+    return fromRawValue<ServerEnvironment>(m_environmentRaw);
+}
+
+void Server::setEnvironment(ServerEnvironment environment)
+{
+    setEnvironmentRaw(rawValue(environment));
+}
+
+AuthMode Server::authMode() const
+{
+    return fromRawValue<AuthMode>(m_authModeRaw);
+}
+
+QString Server::hostLine() const
+{
+    if (m_port == defaultPort)
+        return m_host;
+    return m_host + QLatin1Char(':') + QString::number(m_port);
+}
+
+ConnectionState Server::connectionState() const
+{
+    return ::connectionState(m_lastProbeAt, m_lastLatencyMs);
+}
+
+QString Server::latencyText() const
+{
+    if (!m_lastProbeAt)
+        return QStringLiteral("未检测");
+    if (!m_lastLatencyMs)
+        return QStringLiteral("不可达");
+    return QString::number(*m_lastLatencyMs) + QStringLiteral(" ms");
+}
+
+QVariant Server::privateKeyPathVariant() const
+{
+    return toVariant(m_privateKeyPath);
+}
+
+QVariant Server::expiryDateVariant() const
+{
+    return toVariant(m_expiryDate);
+}
+
+QVariant Server::lastConnectedAtVariant() const
+{
+    return toVariant(m_lastConnectedAt);
+}
+
+QVariant Server::lastProbeAtVariant() const
+{
+    return toVariant(m_lastProbeAt);
+}
+
+QVariant Server::lastLatencyMsVariant() const
+{
+    return toVariant(m_lastLatencyMs);
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "AuthMode.h"
+#include "ConnectionState.h"
+#include "Record.h"
+#include "ServerEnvironment.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QVariant>
+
+#include <optional>
+
+class ServerGroup;
+class SessionRecord;
+class Tag;
+
+Q_MOC_INCLUDE("ServerGroup.h")
+Q_MOC_INCLUDE("SessionRecord.h")
+Q_MOC_INCLUDE("Tag.h")
+
+// One SSH machine of the inventory: how to reach it and what it is.
+class Server final : public Record {
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString host READ host WRITE setHost NOTIFY hostChanged)
+    Q_PROPERTY(QString domain READ domain WRITE setDomain NOTIFY domainChanged)
+    Q_PROPERTY(qint64 port READ port WRITE setPort NOTIFY portChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString environmentRaw READ environmentRaw WRITE setEnvironmentRaw NOTIFY environmentRawChanged)
+    Q_PROPERTY(QString authModeRaw READ authModeRaw WRITE setAuthModeRaw NOTIFY authModeRawChanged)
+    Q_PROPERTY(QVariant privateKeyPath READ privateKeyPathVariant NOTIFY privateKeyPathChanged)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
+    Q_PROPERTY(QString owner READ owner WRITE setOwner NOTIFY ownerChanged)
+    Q_PROPERTY(QVariant expiryDate READ expiryDateVariant NOTIFY expiryDateChanged)
+    Q_PROPERTY(QString osVersion READ osVersion WRITE setOsVersion NOTIFY osVersionChanged)
+    Q_PROPERTY(QString region READ region WRITE setRegion NOTIFY regionChanged)
+    Q_PROPERTY(QDateTime createdAt READ createdAt WRITE setCreatedAt NOTIFY createdAtChanged)
+    Q_PROPERTY(QDateTime updatedAt READ updatedAt WRITE setUpdatedAt NOTIFY updatedAtChanged)
+    Q_PROPERTY(QVariant lastConnectedAt READ lastConnectedAtVariant NOTIFY lastConnectedAtChanged)
+    Q_PROPERTY(QVariant lastProbeAt READ lastProbeAtVariant NOTIFY lastProbeAtChanged)
+    Q_PROPERTY(QVariant lastLatencyMs READ lastLatencyMsVariant NOTIFY lastLatencyMsChanged)
+    Q_PROPERTY(ServerGroup *group READ group WRITE setGroup NOTIFY groupChanged)
+    Q_PROPERTY(QList<Tag *> tags READ tags NOTIFY tagsChanged)
+    Q_PROPERTY(QList<SessionRecord *> sessions READ sessions NOTIFY sessionsChanged)
+    Q_PROPERTY(QString hostLine READ hostLine NOTIFY hostLineChanged)
+    Q_PROPERTY(QString latencyText READ latencyText NOTIFY reachabilityChanged)
+
+public:
+    static constexpr RecordType staticType = RecordType::server;
+    static constexpr qint64 defaultPort = 22;
+
+    Server();
+    ~Server() override;
+
+    RecordType recordType() const override { return RecordType::server; }
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    QString host() const { return m_host; }
+    void setHost(const QString &host);
+    QString domain() const { return m_domain; }
+    void setDomain(const QString &domain);
+    qint64 port() const { return m_port; }
+    void setPort(qint64 port);
+    QString username() const { return m_username; }
+    void setUsername(const QString &username);
+    QString environmentRaw() const { return m_environmentRaw; }
+    void setEnvironmentRaw(const QString &raw);
+    QString authModeRaw() const { return m_authModeRaw; }
+    void setAuthModeRaw(const QString &raw);
+    std::optional<QString> privateKeyPath() const { return m_privateKeyPath; }
+    void setPrivateKeyPath(const std::optional<QString> &path);
+    QString notes() const { return m_notes; }
+    void setNotes(const QString &notes);
+    QString owner() const { return m_owner; }
+    void setOwner(const QString &owner);
+    std::optional<QDateTime> expiryDate() const { return m_expiryDate; }
+    void setExpiryDate(const std::optional<QDateTime> &date);
+    QString osVersion() const { return m_osVersion; }
+    void setOsVersion(const QString &osVersion);
+    QString region() const { return m_region; }
+    void setRegion(const QString &region);
+    QDateTime createdAt() const { return m_createdAt; }
+    void setCreatedAt(const QDateTime &at);
+    QDateTime updatedAt() const { return m_updatedAt; }
+    void setUpdatedAt(const QDateTime &at);
+    std::optional<QDateTime> lastConnectedAt() const { return m_lastConnectedAt; }
+    void setLastConnectedAt(const std::optional<QDateTime> &at);
+    std::optional<QDateTime> lastProbeAt() const { return m_lastProbeAt; }
+    void setLastProbeAt(const std::optional<QDateTime> &at);
+    std::optional<qint64> lastLatencyMs() const { return m_lastLatencyMs; }
+    void setLastLatencyMs(const std::optional<qint64> &latencyMs);
+
+    ServerGroup *group() const { return m_group; }
+    void setGroup(ServerGroup *group);
+
+    // Tags in their stored order; a tag appears at most once.
+    QList<Tag *> tags() const { return m_tags; }
+    void setTags(const QList<Tag *> &tags);
+    void addTag(Tag *tag);
+    void removeTag(Tag *tag);
+
+    // The session history, loaded from the store the first time it is asked for.
+    QList<SessionRecord *> sessions() const;
+
+    ServerEnvironment environment() const;
+    void setEnvironment(ServerEnvironment environment);
+    AuthMode authMode() const;
+    QString hostLine() const;
+    ConnectionState connectionState() const;
+    QString latencyText() const;
+
+signals:
+    void nameChanged();
+    void hostChanged();
+    void domainChanged();
+    void portChanged();
+    void usernameChanged();
+    void environmentRawChanged();
+    void authModeRawChanged();
+    void privateKeyPathChanged();
+    void notesChanged();
+    void ownerChanged();
+    void expiryDateChanged();
+    void osVersionChanged();
+    void regionChanged();
+    void createdAtChanged();
+    void updatedAtChanged();
+    void lastConnectedAtChanged();
+    void lastProbeAtChanged();
+    void lastLatencyMsChanged();
+    void groupChanged();
+    void tagsChanged();
+    void sessionsChanged();
+    void hostLineChanged();
+    void reachabilityChanged();
+
+private:
+    friend class ServerGroup;
+    friend class SessionRecord;
+    friend class Tag;
+
+    QVariant privateKeyPathVariant() const;
+    QVariant expiryDateVariant() const;
+    QVariant lastConnectedAtVariant() const;
+    QVariant lastProbeAtVariant() const;
+    QVariant lastLatencyMsVariant() const;
+
+    // Inverse side of SessionRecord::server.
+    void attachSession(SessionRecord *session);
+    void detachSession(SessionRecord *session);
+
+    QString m_name;
+    QString m_host;
+    QString m_domain;
+    qint64 m_port = defaultPort;
+    QString m_username;
+    QString m_environmentRaw;
+    QString m_authModeRaw;
+    std::optional<QString> m_privateKeyPath;
+    QString m_notes;
+    QString m_owner;
+    std::optional<QDateTime> m_expiryDate;
+    QString m_osVersion;
+    QString m_region;
+    QDateTime m_createdAt;
+    QDateTime m_updatedAt;
+    std::optional<QDateTime> m_lastConnectedAt;
+    std::optional<QDateTime> m_lastProbeAt;
+    std::optional<qint64> m_lastLatencyMs;
+    ServerGroup *m_group = nullptr;
+    QList<Tag *> m_tags;
+    mutable QList<SessionRecord *> m_sessions;
+    mutable bool m_sessionsLoaded = false;
+};

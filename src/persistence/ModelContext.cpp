@@ -1,0 +1,564 @@
+#include "ModelContext.h"
+
+#include "Server.h"
+#include "ServerGroup.h"
+#include "SessionRecord.h"
+#include "SqliteDatabase.h"
+#include "SqliteStatement.h"
+#include "Table.h"
+#include "Tag.h"
+
+#include <QLoggingCategory>
+#include <QScopedValueRollback>
+#include <QSet>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcModelContext, "tidewick.store")
+
+namespace {
+
+// Parents before children on insert, children before parents on delete.
+constexpr std::array<RecordType, 4> insertOrder{RecordType::group, RecordType::tag, RecordType::server,
+                                                RecordType::session};
+constexpr std::array<RecordType, 4> deleteOrder{RecordType::session, RecordType::server, RecordType::tag,
+                                                RecordType::group};
+
+bool isAbsentValue(const QVariant &value)
+{
+    if (!value.isValid())
+        return true;
+    return (value.metaType().flags() & QMetaType::PointerToQObject) && !value.value<QObject *>();
+}
+
+bool byStoreKey(const Record *left, const Record *right)
+{
+    return left->storeKey() < right->storeKey();
+}
+
+} // namespace
+
+ModelContext::ModelContext(SqliteDatabase &database) : m_database(database) {}
+
+ModelContext::~ModelContext() = default;
+
+Expected<std::unique_ptr<ModelContext>, StoreError> ModelContext::load(SqliteDatabase &database)
+{
+    std::unique_ptr<ModelContext> context(new ModelContext(database));
+    QScopedValueRollback loading(context->m_restoring, true);
+    for (RecordType type : {RecordType::group, RecordType::tag, RecordType::server}) {
+        if (auto loaded = context->loadAll(type); !loaded)
+            return Unexpected{loaded.error()};
+    }
+    if (auto linked = context->loadServerTags(); !linked)
+        return Unexpected{linked.error()};
+    for (RecordType type : insertOrder) {
+        const Table &table = Table::of(type);
+        auto statement = database.prepare("SELECT coalesce(max(pk), 0) FROM " + table.sqlName());
+        if (!statement)
+            return Unexpected{statement.error()};
+        if (statement->step() != SqliteStatement::Step::row)
+            return Unexpected{database.lastError(StoreError::Kind::readFailed)};
+        context->extent(type).nextKey = statement->int64(0) + 1;
+    }
+    return context;
+}
+
+Expected<void, StoreError> ModelContext::loadAll(RecordType type)
+{
+    const Table &table = Table::of(type);
+    auto statement = m_database.prepare(table.selectSql() + " ORDER BY pk");
+    if (!statement)
+        return Unexpected{statement.error()};
+    SqliteStatement::Step step;
+    while ((step = statement->step()) == SqliteStatement::Step::row)
+        materialize(table, *statement);
+    if (step == SqliteStatement::Step::failed)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::loadServerTags()
+{
+    auto statement = m_database.prepare("SELECT serverPk, tagPk FROM serverTags ORDER BY serverPk, position");
+    if (!statement)
+        return Unexpected{statement.error()};
+    Server *current = nullptr;
+    QList<Tag *> tags;
+    const auto flush = [&] {
+        if (current)
+            current->setTags(tags);
+        tags.clear();
+    };
+    SqliteStatement::Step step;
+    while ((step = statement->step()) == SqliteStatement::Step::row) {
+        auto *server = static_cast<Server *>(resolve(RecordType::server, statement->int64(0)));
+        if (server != current) {
+            flush();
+            current = server;
+        }
+        if (auto *tag = static_cast<Tag *>(resolve(RecordType::tag, statement->int64(1))))
+            tags.append(tag);
+    }
+    flush();
+    if (step == SqliteStatement::Step::failed)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+    return {};
+}
+
+Record *ModelContext::resolve(RecordType type, qint64 key) const
+{
+    return m_extents[std::size_t(type)].byKey.value(key);
+}
+
+Record *ModelContext::materialize(const Table &table, const SqliteStatement &row)
+{
+    Record *record = table.create();
+    const RecordResolver resolver = [this](RecordType type, qint64 key) { return resolve(type, key); };
+    const auto &columns = table.columns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i]->read(*record, row, int(i) + 1, resolver);
+    adopt(record, row.int64(0), true);
+    return record;
+}
+
+void ModelContext::adopt(Record *record, qint64 key, bool persisted)
+{
+    record->m_tracking = {this, key, persisted ? Record::Tracking::clean : Record::Tracking::inserted, persisted};
+    record->setParent(this);
+    Extent &records = extent(record->recordType());
+    records.byKey.insert(key, record);
+    if (Table::of(record->recordType()).loadedAtOpen())
+        records.ordered.push_back(record);  // keys only grow, so the order holds
+}
+
+void ModelContext::forget(Record *record)
+{
+    Extent &records = extent(record->recordType());
+    records.byKey.remove(record->storeKey());
+    auto position = std::lower_bound(records.ordered.begin(), records.ordered.end(), record, byStoreKey);
+    if (position != records.ordered.end() && *position == record)
+        records.ordered.erase(position);
+    record->m_tracking = {};
+    record->deleteLater();
+}
+
+bool ModelContext::isLive(const Record *record) const
+{
+    if (!record || record->m_tracking.context != this)
+        return false;
+    const auto state = record->m_tracking.state;
+    return state == Record::Tracking::clean || state == Record::Tracking::inserted ||
+           state == Record::Tracking::changed;
+}
+
+const Column *ModelContext::filterColumn(RecordType type, const FetchDescriptor &descriptor)
+{
+    return descriptor.predicate ? Table::of(type).column(descriptor.predicate->property) : nullptr;
+}
+
+bool ModelContext::matches(const Record &record, const FetchDescriptor &descriptor)
+{
+    if (!descriptor.predicate)
+        return true;
+    const Column *column = filterColumn(record.recordType(), descriptor);
+    return column && column->matches(record, descriptor.predicate->value);
+}
+
+bool ModelContext::sortsBefore(const Record &left, const Record &right, const FetchDescriptor &descriptor)
+{
+    if (descriptor.sort) {
+        if (const Column *column = Table::of(left.recordType()).column(descriptor.sort->property)) {
+            const bool ascending = descriptor.sort->ascending;
+            if (column->lessThan(left, right))
+                return ascending;
+            if (column->lessThan(right, left))
+                return !ascending;
+        }
+    }
+    return left.storeKey() < right.storeKey();
+}
+
+Expected<QList<Record *>, StoreError> ModelContext::fetch(RecordType type, const FetchDescriptor &descriptor)
+{
+    const Table &table = Table::of(type);
+    if (descriptor.predicate && !table.column(descriptor.predicate->property))
+        return Unexpected{StoreError(StoreError::Kind::invalidQuery, QString::fromUtf8(descriptor.predicate->property))};
+    if (descriptor.sort && !table.column(descriptor.sort->property))
+        return Unexpected{StoreError(StoreError::Kind::invalidQuery, QString::fromUtf8(descriptor.sort->property))};
+
+    QList<Record *> records;
+    if (table.loadedAtOpen()) {
+        for (Record *record : extent(type).ordered) {
+            if (isLive(record) && matches(*record, descriptor))
+                records.append(record);
+        }
+    } else {
+        auto candidates = sessionCandidates(descriptor);
+        if (!candidates)
+            return Unexpected{candidates.error()};
+        for (Record *record : std::as_const(*candidates)) {
+            if (matches(*record, descriptor))
+                records.append(record);
+        }
+    }
+    if (descriptor.sort) {
+        std::sort(records.begin(), records.end(),
+                  [&](const Record *left, const Record *right) { return sortsBefore(*left, *right, descriptor); });
+    }
+    if (descriptor.limit && records.size() > *descriptor.limit)
+        records.resize(std::max<qsizetype>(0, *descriptor.limit));
+    return records;
+}
+
+// Session records that may match: the rows the file holds (as they are in memory, when they are
+// already loaded) and the ones changed or inserted since the last save. The caller filters again
+// in memory, because an unsaved change can make a row stop matching.
+Expected<QList<Record *>, StoreError> ModelContext::sessionCandidates(const FetchDescriptor &descriptor)
+{
+    const Table &table = Table::of(RecordType::session);
+    QByteArray sql = table.selectSql();
+    const Column *column = filterColumn(RecordType::session, descriptor);
+    const bool bindsValue = column && !isAbsentValue(descriptor.predicate->value);
+    if (column)
+        sql += " WHERE " + column->sqlName() + (bindsValue ? " = ?" : " IS NULL");
+
+    auto statement = m_database.prepare(sql);
+    if (!statement)
+        return Unexpected{statement.error()};
+    if (bindsValue)
+        column->bindValue(descriptor.predicate->value, *statement, 1);
+
+    QList<Record *> candidates;
+    QSet<Record *> seen;
+    const Extent &sessions = extent(RecordType::session);
+    SqliteStatement::Step step;
+    while ((step = statement->step()) == SqliteStatement::Step::row) {
+        Record *record = sessions.byKey.value(statement->int64(0));
+        if (!record)
+            record = materialize(table, *statement);
+        if (isLive(record) && !seen.contains(record)) {
+            seen.insert(record);
+            candidates.append(record);
+        }
+    }
+    if (step == SqliteStatement::Step::failed)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+
+    for (Record *record : std::as_const(m_pending)) {
+        if (record->recordType() == RecordType::session && isLive(record) && !seen.contains(record))
+            candidates.append(record);
+    }
+    std::sort(candidates.begin(), candidates.end(), byStoreKey);
+    return candidates;
+}
+
+QList<SessionRecord *> ModelContext::sessionsOf(const Server &server)
+{
+    const QVariant owner = QVariant::fromValue(static_cast<QObject *>(const_cast<Server *>(&server)));
+    auto sessions = fetch<SessionRecord>({Predicate::equals("server", owner), {}, {}});
+    if (!sessions) {
+        qCWarning(lcModelContext) << "cannot load the session history of server" << server.id()
+                                  << sessions.error().description();
+        return {};
+    }
+    return *sessions;
+}
+
+void ModelContext::insert(Record *record)
+{
+    if (!record)
+        return;
+    if (record->m_tracking.context == this)
+        return;
+    if (record->m_tracking.context) {
+        qCWarning(lcModelContext) << "record" << record->id() << "belongs to another context";
+        return;
+    }
+    Extent &records = extent(record->recordType());
+    adopt(record, records.nextKey++, false);
+    m_pending.append(record);
+    insertRelated(record);
+    emit recordInserted(record);
+}
+
+void ModelContext::insertRelated(Record *record)
+{
+    const auto insertIfDetached = [this](Record *related) {
+        if (related && !related->m_tracking.context)
+            insert(related);
+    };
+    switch (record->recordType()) {
+    case RecordType::server: {
+        auto *server = static_cast<Server *>(record);
+        insertIfDetached(server->group());
+        for (Tag *tag : server->tags())
+            insertIfDetached(tag);
+        for (SessionRecord *session : server->sessions())
+            insertIfDetached(session);
+        break;
+    }
+    case RecordType::group:
+        for (Server *server : static_cast<ServerGroup *>(record)->servers())
+            insertIfDetached(server);
+        break;
+    case RecordType::tag:
+        for (Server *server : static_cast<Tag *>(record)->servers())
+            insertIfDetached(server);
+        break;
+    case RecordType::session:
+        insertIfDetached(static_cast<SessionRecord *>(record)->server());
+        break;
+    }
+}
+
+void ModelContext::remove(Record *record)
+{
+    if (!isLive(record))
+        return;
+    if (auto *server = qobject_cast<Server *>(record)) {
+        // The history must be in memory to go with the server, and to come back on rollback.
+        for (SessionRecord *session : server->sessions())
+            remove(session);
+    }
+    markPending(record);
+    record->m_tracking.state = Record::Tracking::deleted;
+    detachRelations(record);
+    emit recordRemoved(record);
+}
+
+void ModelContext::detachRelations(Record *record)
+{
+    switch (record->recordType()) {
+    case RecordType::server: {
+        auto *server = static_cast<Server *>(record);
+        server->setGroup(nullptr);
+        server->setTags({});
+        break;
+    }
+    case RecordType::group:
+        for (Server *server : static_cast<ServerGroup *>(record)->servers())
+            server->setGroup(nullptr);
+        break;
+    case RecordType::tag:
+        for (Server *server : static_cast<Tag *>(record)->servers())
+            server->removeTag(static_cast<Tag *>(record));
+        break;
+    case RecordType::session:
+        static_cast<SessionRecord *>(record)->setServer(nullptr);
+        break;
+    }
+}
+
+void ModelContext::markPending(Record *record)
+{
+    if (record->m_tracking.state == Record::Tracking::clean)
+        m_pending.append(record);
+}
+
+void ModelContext::recordDidChange(Record &record)
+{
+    if (!isLive(&record))
+        return;
+    if (!m_restoring && record.m_tracking.state == Record::Tracking::clean) {
+        m_pending.append(&record);
+        record.m_tracking.state = Record::Tracking::changed;
+    }
+    emit recordChanged(&record);
+}
+
+Expected<void, StoreError> ModelContext::save()
+{
+    if (m_pending.isEmpty())
+        return {};
+    // Relationships set after an insert may point at records no context holds yet.
+    for (Record *record : QList<Record *>(m_pending)) {
+        if (isLive(record))
+            insertRelated(record);
+    }
+    if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
+        return begun;
+    if (auto written = writePending(); !written) {
+        (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
+        return written;
+    }
+    if (auto committed = m_database.execute("COMMIT", StoreError::Kind::writeFailed); !committed) {
+        (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
+        return committed;
+    }
+    const QList<Record *> written = std::exchange(m_pending, {});
+    for (Record *record : written) {
+        if (record->m_tracking.state == Record::Tracking::deleted) {
+            forget(record);
+        } else {
+            record->m_tracking.state = Record::Tracking::clean;
+            record->m_tracking.persisted = true;
+        }
+    }
+    emit saved();
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::writePending()
+{
+    for (RecordType type : insertOrder) {
+        const Table &table = Table::of(type);
+        for (Record *record : std::as_const(m_pending)) {
+            if (record->recordType() != type || record->m_tracking.state != Record::Tracking::inserted)
+                continue;
+            if (auto written = writeRow(table, record, RowWrite::insert); !written)
+                return written;
+            if (type == RecordType::server) {
+                if (auto linked = writeServerTags(static_cast<Server *>(record), false); !linked)
+                    return linked;
+            }
+        }
+    }
+    for (Record *record : std::as_const(m_pending)) {
+        if (record->m_tracking.state != Record::Tracking::changed)
+            continue;
+        const Table &table = Table::of(record->recordType());
+        if (auto written = writeRow(table, record, RowWrite::update); !written)
+            return written;
+        if (record->recordType() == RecordType::server) {
+            if (auto linked = writeServerTags(static_cast<Server *>(record), true); !linked)
+                return linked;
+        }
+    }
+    for (RecordType type : deleteOrder) {
+        const Table &table = Table::of(type);
+        for (Record *record : std::as_const(m_pending)) {
+            if (record->recordType() == type && record->m_tracking.state == Record::Tracking::deleted &&
+                record->m_tracking.persisted) {
+                if (auto deleted = deleteRow(table, record); !deleted)
+                    return deleted;
+            }
+        }
+    }
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::writeRow(const Table &table, Record *record, RowWrite write)
+{
+    const bool isInsert = write == RowWrite::insert;
+    auto statement = m_database.prepare(isInsert ? table.insertSql() : table.updateSql());
+    if (!statement)
+        return Unexpected{statement.error()};
+    // An insert names the key first, an update last.
+    const int firstColumn = isInsert ? 2 : 1;
+    const auto &columns = table.columns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i]->bind(*record, *statement, firstColumn + int(i));
+    statement->bindInt64(isInsert ? 1 : int(columns.size()) + 1, record->storeKey());
+    if (!statement->run())
+        return Unexpected{m_database.lastError(StoreError::Kind::writeFailed)};
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::writeServerTags(Server *server, bool replace)
+{
+    if (replace) {
+        auto clear = m_database.prepare("DELETE FROM serverTags WHERE serverPk = ?");
+        if (!clear)
+            return Unexpected{clear.error()};
+        clear->bindInt64(1, server->storeKey());
+        if (!clear->run())
+            return Unexpected{m_database.lastError(StoreError::Kind::writeFailed)};
+    }
+    const QList<Tag *> tags = server->tags();
+    for (qsizetype position = 0; position < tags.size(); ++position) {
+        auto link = m_database.prepare("INSERT INTO serverTags (serverPk, tagPk, position) VALUES (?, ?, ?)");
+        if (!link)
+            return Unexpected{link.error()};
+        link->bindInt64(1, server->storeKey());
+        link->bindInt64(2, tags[position]->storeKey());
+        link->bindInt64(3, position);
+        if (!link->run())
+            return Unexpected{m_database.lastError(StoreError::Kind::writeFailed)};
+    }
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::deleteRow(const Table &table, Record *record)
+{
+    auto statement = m_database.prepare(table.deleteSql());
+    if (!statement)
+        return Unexpected{statement.error()};
+    statement->bindInt64(1, record->storeKey());
+    if (!statement->run())
+        return Unexpected{m_database.lastError(StoreError::Kind::writeFailed)};
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::rollback()
+{
+    if (m_pending.isEmpty())
+        return {};
+    const QList<Record *> touched = std::exchange(m_pending, {});
+    QScopedValueRollback restoring(m_restoring, true);
+
+    // Records that never reached the file leave the store.
+    for (Record *record : touched) {
+        if (record->m_tracking.persisted)
+            continue;
+        if (record->m_tracking.state != Record::Tracking::deleted) {
+            record->m_tracking.state = Record::Tracking::deleted;
+            detachRelations(record);
+            emit recordRemoved(record);
+        }
+        forget(record);
+    }
+    QList<Record *> revived;
+    for (Record *record : touched) {
+        if (!record->m_tracking.persisted)
+            continue;
+        if (record->m_tracking.state == Record::Tracking::deleted)
+            revived.append(record);
+        record->m_tracking.state = Record::Tracking::clean;
+    }
+    // Everything else takes its stored values again, relationships included.
+    std::optional<StoreError> firstError;
+    for (Record *record : touched) {
+        if (record->m_tracking.context != this)
+            continue;
+        if (auto reloaded = reload(record); !reloaded && !firstError)
+            firstError = reloaded.error();
+    }
+    for (Record *record : std::as_const(revived))
+        emit recordInserted(record);
+    if (firstError)
+        return Unexpected{*firstError};
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::reload(Record *record)
+{
+    const Table &table = Table::of(record->recordType());
+    auto statement = m_database.prepare(table.selectSql() + " WHERE pk = ?");
+    if (!statement)
+        return Unexpected{statement.error()};
+    statement->bindInt64(1, record->storeKey());
+    if (statement->step() != SqliteStatement::Step::row)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+    const RecordResolver resolver = [this](RecordType type, qint64 key) { return resolve(type, key); };
+    const auto &columns = table.columns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i]->read(*record, *statement, int(i) + 1, resolver);
+    if (record->recordType() != RecordType::server)
+        return {};
+
+    auto links = m_database.prepare("SELECT tagPk FROM serverTags WHERE serverPk = ? ORDER BY position");
+    if (!links)
+        return Unexpected{links.error()};
+    links->bindInt64(1, record->storeKey());
+    QList<Tag *> tags;
+    SqliteStatement::Step step;
+    while ((step = links->step()) == SqliteStatement::Step::row) {
+        if (auto *tag = static_cast<Tag *>(resolve(RecordType::tag, links->int64(0))))
+            tags.append(tag);
+    }
+    if (step == SqliteStatement::Step::failed)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+    static_cast<Server *>(record)->setTags(tags);
+    return {};
+}

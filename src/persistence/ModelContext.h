@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Expected.h"
+#include "FetchDescriptor.h"
+#include "Record.h"
+#include "RecordContext.h"
+#include "StoreError.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <vector>
+
+class Column;
+class Server;
+class SqliteDatabase;
+class SqliteStatement;
+class Table;
+
+// The main context of the store: a unit of work over the store file. It owns every record it
+// holds, tracks inserts, changes and deletes until save() writes them in one transaction, and can
+// roll them back to the last saved state. Every change is signalled, so live queries follow
+// records before they are saved. Main thread only.
+class ModelContext : public QObject, private RecordContext {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application's store provides the context.")
+
+public:
+    // Reads servers, groups and tags into memory; session records stay in the file until asked for.
+    static Expected<std::unique_ptr<ModelContext>, StoreError> load(SqliteDatabase &database);
+    ~ModelContext() override;
+
+    template <typename R> Expected<QList<R *>, StoreError> fetch(const FetchDescriptor &descriptor = {})
+    {
+        auto records = fetch(R::staticType, descriptor);
+        if (!records)
+            return Unexpected{records.error()};
+        QList<R *> typed;
+        typed.reserve(records->size());
+        for (Record *record : std::as_const(*records))
+            typed.append(static_cast<R *>(record));
+        return typed;
+    }
+    Expected<QList<Record *>, StoreError> fetch(RecordType type, const FetchDescriptor &descriptor = {});
+
+    // Takes ownership. Related records that belong to no context yet are inserted with it.
+    void insert(Record *record);
+    // Applies the delete rules: a server's session records go with it; a group's servers and a
+    // tag's servers stay. The object lives on until the next save or rollback.
+    void remove(Record *record);
+
+    Expected<void, StoreError> save();
+    // Restores the last saved state of every record touched since, in place.
+    Expected<void, StoreError> rollback();
+
+    bool hasChanges() const { return !m_pending.isEmpty(); }
+    // Part of the store now: inserted or loaded, and not deleted.
+    bool isLive(const Record *record) const;
+
+    // Validates a descriptor against a record type: null when it names no such property.
+    static const Column *filterColumn(RecordType type, const FetchDescriptor &descriptor);
+    static bool matches(const Record &record, const FetchDescriptor &descriptor);
+    // The order of a sorted fetch; ties (and unsorted fetches) keep the store's own order.
+    static bool sortsBefore(const Record &left, const Record &right, const FetchDescriptor &descriptor);
+
+signals:
+    void recordInserted(Record *record);
+    void recordRemoved(Record *record);
+    void recordChanged(Record *record);
+    void saved();
+
+private:
+    struct Extent {
+        std::vector<Record *> ordered;  // types kept in memory, by store key
+        QHash<qint64, Record *> byKey;
+        qint64 nextKey = 1;
+    };
+
+    explicit ModelContext(SqliteDatabase &database);
+
+    void recordDidChange(Record &record) override;
+    QList<SessionRecord *> sessionsOf(const Server &server) override;
+
+    Extent &extent(RecordType type) { return m_extents[std::size_t(type)]; }
+    Record *resolve(RecordType type, qint64 key) const;
+    Expected<void, StoreError> loadAll(RecordType type);
+    Expected<void, StoreError> loadServerTags();
+    Expected<QList<Record *>, StoreError> sessionCandidates(const FetchDescriptor &descriptor);
+    Record *materialize(const Table &table, const SqliteStatement &row);
+    void adopt(Record *record, qint64 key, bool persisted);
+    void forget(Record *record);
+    void insertRelated(Record *record);
+    void detachRelations(Record *record);
+    void markPending(Record *record);
+
+    Expected<void, StoreError> writePending();
+    enum class RowWrite { insert, update };
+    Expected<void, StoreError> writeRow(const Table &table, Record *record, RowWrite write);
+    Expected<void, StoreError> writeServerTags(Server *server, bool replace);
+    Expected<void, StoreError> deleteRow(const Table &table, Record *record);
+    Expected<void, StoreError> reload(Record *record);
+
+    SqliteDatabase &m_database;
+    std::array<Extent, 4> m_extents;
+    QList<Record *> m_pending;
+    bool m_restoring = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3_stmt;
+
+// A borrowed prepared statement. Parameters are numbered from 1, result columns from 0, as in
+// SQLite itself. The statement is reset when this handle goes away, so it can be reused.
+class SqliteStatement {
+public:
+    enum class Step { row, done, failed };
+
+    explicit SqliteStatement(sqlite3_stmt *statement);
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement &&other) noexcept;
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(SqliteStatement &&) = delete;
+
+    void bindNull(int index);
+    void bindInt64(int index, qint64 value);
+    void bindText(int index, const QString &value);
+
+    Step step();
+    // Steps to the end; true when every step succeeded.
+    bool run();
+
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    QString text(int column) const;
+
+private:
+    sqlite3_stmt *m_statement;
+};
