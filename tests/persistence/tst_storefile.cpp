@@ -1,0 +1,129 @@
+#include "StoreFixture.h"
+#include "TestEnvironment.h"
+#include "TidewickMigrationPlan.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+// Opening the store file: where it lies, who may read it, and files that must be refused untouched.
+class TestStoreFile : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_environment;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_environment->path(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+private slots:
+    void init() { m_environment = std::make_unique<TestEnvironment>(); }
+
+    void newStoreIsPrivateAndVersioned()
+    {
+        QCOMPARE(Persistence::defaultStoreLocation(), m_environment->path("data/Tidewick/Tidewick.sqlite"));
+        auto container = Persistence::makeContainer(false);
+        QVERIFY(container);
+        const QString path = (*container)->storeLocation();
+        QCOMPARE(path, Persistence::defaultStoreLocation());
+        QCOMPARE(modeOf(QFileInfo(path).absolutePath()), 0700);
+        QCOMPARE(modeOf(path), 0600);
+        (*container)->mainContext()->insert(new Server);
+        QVERIFY((*container)->mainContext()->save());
+        QCOMPARE(modeOf(path + "-wal"), 0600);
+        QCOMPARE(queryInteger(path, "PRAGMA user_version"), TidewickMigrationPlan::current().number);
+        QCOMPARE(QString::fromLatin1(TidewickMigrationPlan::current().identifier), QStringLiteral("1.0.0"));
+    }
+
+    void inMemoryStoreWritesNothing()
+    {
+        auto container = Persistence::makeContainer(true);
+        QVERIFY(container);
+        QVERIFY((*container)->storeLocation().isEmpty());
+        (*container)->mainContext()->insert(new Server);
+        QVERIFY((*container)->mainContext()->save());
+        QVERIFY(!QFileInfo::exists(m_environment->path("data/Tidewick")));
+    }
+
+    void unusableFilesAreRefusedUntouched_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<StoreError::Kind>("expected");
+        QTest::addRow("text file") << "text" << StoreError::Kind::damaged;
+        QTest::addRow("another program's database") << "foreign" << StoreError::Kind::damaged;
+        QTest::addRow("written by a newer version") << "newer" << StoreError::Kind::newerSchema;
+        QTest::addRow("truncated store") << "truncated" << StoreError::Kind::damaged;
+    }
+    void unusableFilesAreRefusedUntouched()
+    {
+        QFETCH(QString, kind);
+        QFETCH(StoreError::Kind, expected);
+        QString path;
+        if (kind == "text") {
+            path = writeFile("store.sqlite", QByteArray("这不是数据库\n").repeated(500));
+        } else if (kind == "foreign" || kind == "newer") {
+            path = m_environment->path("store.sqlite");
+            auto database = SqliteDatabase::open(path);
+            QVERIFY(database);
+            const char *sql = kind == "foreign" ? "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x');"
+                                                : "CREATE TABLE future (x); PRAGMA user_version = 2;";
+            QVERIFY((*database)->execute(sql, StoreError::Kind::writeFailed));
+        } else {
+            path = m_environment->path("store.sqlite");
+            {
+                auto container = openStore(path);
+                QVERIFY(container);
+                for (int i = 0; i < 400; ++i) {
+                    auto *server = new Server;
+                    server->setNotes(QString(200, QLatin1Char('n')));
+                    container->mainContext()->insert(server);
+                }
+                QVERIFY(container->mainContext()->save());
+            }
+            QVERIFY(QFile::resize(path, QFileInfo(path).size() / 2));
+        }
+        QVERIFY(!path.isEmpty());
+        const QByteArray before = contents(path);
+
+        auto container = Persistence::openContainer(path);
+        QVERIFY(!container);
+        QCOMPARE(container.error().kind(), expected);
+        QVERIFY(!container.error().description().isEmpty());
+        QCOMPARE(contents(path), before);
+        if (kind == "newer")
+            QVERIFY(container.error().description().contains(QStringLiteral("2")));
+    }
+
+    void folderThatCannotBeCreatedIsAnOpenError()
+    {
+        const QString blocker = writeFile("blocker", "a file where a folder should be");
+        auto container = Persistence::openContainer(blocker + "/Tidewick/Tidewick.sqlite");
+        QVERIFY(!container);
+        QCOMPARE(container.error().kind(), StoreError::Kind::cannotOpen);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreFile)
+#include "tst_storefile.moc"
