@@ -33,6 +33,8 @@ AppStore::AppStore(QObject *parent) : QObject(parent), m_collator(QLocale(QLocal
 {
     m_collator.setNumericMode(true);
     m_toastTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the toast must stay for its full time.
+    m_toastTimer.setTimerType(Qt::PreciseTimer);
     m_toastTimer.setInterval(toastDuration);
     connect(&m_toastTimer, &QTimer::timeout, this, [this] { setToast(std::nullopt); });
 }
@@ -53,6 +55,9 @@ void AppStore::observe(ModelContext *context)
     delete m_servers;
     m_servers = nullptr;
     m_searchableTexts.clear();
+    if (m_context)
+        disconnect(m_context, nullptr, this, nullptr);
+    m_context = context;
     if (context) {
         m_servers = new LiveQuery(context, RecordType::server, {{}, SortKey{"createdAt", true}, {}}, this);
         connect(m_servers, &QAbstractItemModel::rowsInserted, this, [this] { invalidate(true); });
@@ -265,12 +270,13 @@ ServerGroup *AppStore::createGroup(const QString &name, ModelContext *context)
         return nullptr;
     if (ServerGroup *existing = fetchGroup(trimmed, context))
         return existing;
-    qint64 largestIndex = -1;
+    // -1 only when there are no groups: existing indexes may all be negative.
+    std::optional<qint64> largestIndex;
     if (auto groups = context->fetch<ServerGroup>(); groups) {
         for (const ServerGroup *group : std::as_const(*groups))
-            largestIndex = std::max(largestIndex, group->sortIndex());
+            largestIndex = std::max(largestIndex.value_or(group->sortIndex()), group->sortIndex());
     }
-    auto *group = new ServerGroup(QUuid::createUuid(), trimmed, largestIndex + 1, std::nullopt);
+    auto *group = new ServerGroup(QUuid::createUuid(), trimmed, largestIndex.value_or(-1) + 1, std::nullopt);
     context->insert(group);
     return group;
 }
@@ -307,28 +313,27 @@ void AppStore::publishDerived()
 
 const QList<Server *> &AppStore::filteredServers() const
 {
-    recompute();
+    recomputeList();
     return m_filteredServers;
 }
 
 const QList<TagCount> &AppStore::tagCounts() const
 {
-    recompute();
+    if (m_tagCountsDirty) {
+        m_tagCountsDirty = false;
+        m_tagCounts = countTags();
+    }
     return m_tagCounts;
 }
 
 Server *AppStore::selectedServer() const
 {
-    recompute();
+    recomputeList();
     return m_selectedServer;
 }
 
-void AppStore::recompute() const
+void AppStore::recomputeList() const
 {
-    if (m_tagCountsDirty) {
-        m_tagCountsDirty = false;
-        m_tagCounts = countTags();
-    }
     if (!m_listDirty)
         return;
     m_listDirty = false;

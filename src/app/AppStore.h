@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GroupSelection.h"
+#include "ModelContext.h"
 #include "QuickFilter.h"
 #include "Server.h"
 #include "TagCount.h"
@@ -19,10 +20,8 @@
 #include <optional>
 
 class LiveQuery;
-class ModelContext;
 class Record;
 class ServerGroup;
-Q_MOC_INCLUDE("ModelContext.h")
 Q_MOC_INCLUDE("ServerGroup.h")
 
 // The main window's transient state (selection, filters, search, open sheets, the open terminal,
@@ -132,7 +131,7 @@ private:
     void serverDataChanged(Record *record);
     void invalidate(bool serversChanged);
     void publishDerived();
-    void recompute() const;
+    void recomputeList() const;
     bool isVisible(const Server &server, const QString &query) const;
     const QString &searchableText(const Server &server) const;
     QList<TagCount> countTags() const;
@@ -152,6 +151,7 @@ private:
     bool m_didBootstrap = false;
     QTimer m_toastTimer;
 
+    QPointer<ModelContext> m_context;
     LiveQuery *m_servers = nullptr;
     QCollator m_collator;
     mutable QHash<const Server *, QString> m_searchableTexts;

@@ -1,0 +1,221 @@
+// The store at inventory scale: 10,000 servers, 30 groups, 200 tags and 200,000 session records.
+// Budgets: open + fetch all servers by createdAt 150 ms; visible servers for a three-letter search
+// 3 ms; tag counts 5 ms; save one changed server 5 ms; resident memory after the fetch 80 MB.
+
+#include "AppStore.h"
+#include "ModelContainer.h"
+#include "ModelContext.h"
+#include "Persistence.h"
+#include "Server.h"
+#include "ServerGroup.h"
+#include "SessionRecord.h"
+#include "Tag.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int serverCount = 10'000;
+constexpr int groupCount = 30;
+constexpr int tagCount = 200;
+constexpr int sessionsPerServer = 20;
+
+QString storePath()
+{
+    return QDir::tempPath() + QStringLiteral("/tidewick-bench/Tidewick.sqlite");
+}
+
+std::unique_ptr<ModelContainer> openBenchStore()
+{
+    auto container = Persistence::openContainer(storePath());
+    if (!container) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(storePath()),
+                     qPrintable(container.error().description()));
+        std::exit(1);
+    }
+    return std::move(*container);
+}
+
+QString word(QRandomGenerator &random, int length)
+{
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += letters[random.bounded(letters.size())];
+    return text;
+}
+
+void generateStore()
+{
+    QFile::remove(storePath());
+    auto container = openBenchStore();
+    ModelContext *context = container->mainContext();
+    QRandomGenerator random(20261212);
+    QList<ServerGroup *> groups;
+    for (int i = 0; i < groupCount; ++i) {
+        groups << new ServerGroup(QUuid::createUuid(), QStringLiteral("分组 %1").arg(i), i, std::nullopt);
+        context->insert(groups.last());
+    }
+    QList<Tag *> tags;
+    for (int i = 0; i < tagCount; ++i) {
+        tags << new Tag(QUuid::createUuid(), QStringLiteral("标签-%1-%2").arg(word(random, 4)).arg(i));
+        context->insert(tags.last());
+    }
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2024-01-01T00:00:00Z"), Qt::ISODate);
+    for (int i = 0; i < serverCount; ++i) {
+        auto *server = new Server;
+        server->setName(QStringLiteral("%1-服务器-%2").arg(word(random, 6)).arg(i));
+        server->setHost(QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256));
+        server->setDomain(word(random, 8) + QStringLiteral(".example.com"));
+        server->setUsername(word(random, 5));
+        server->setOwner(word(random, 5));
+        server->setRegion(word(random, 4));
+        server->setNotes(QStringLiteral("# 说明\n\n") + word(random, 200));
+        server->setCreatedAt(start.addSecs(qint64(random.bounded(100'000'000))));
+        server->setUpdatedAt(server->createdAt());
+        if (random.bounded(3) != 0) {
+            server->setLastProbeAt(start);
+            server->setLastLatencyMs(random.bounded(600));
+        }
+        server->setGroup(groups[random.bounded(groupCount)]);
+        QList<Tag *> chosen;
+        for (int t = random.bounded(5); t > 0; --t)
+            chosen << tags[random.bounded(tagCount)];
+        server->setTags(chosen);
+        context->insert(server);
+        for (int s = 0; s < sessionsPerServer; ++s) {
+            auto *session = new SessionRecord;
+            session->setStartedAt(start.addSecs(s * 3600));
+            session->setEndedAt(start.addSecs(s * 3600 + 600));
+            session->setDurationSeconds(600);
+            session->setExitCode(0);
+            session->setServer(server);
+            context->insert(session);
+        }
+        if (i % 1000 == 999 && !context->save()) {
+            std::fprintf(stderr, "cannot save the benchmark store\n");
+            std::exit(1);
+        }
+    }
+}
+
+// Made once, in a child process, so that this process's memory figure is the store's alone.
+void ensureStore()
+{
+    if (QFile::exists(storePath()))
+        return;
+    std::fprintf(stderr, "generating %s ...\n", qPrintable(storePath()));
+    const pid_t child = fork();
+    if (child == 0) {
+        generateStore();
+        std::_Exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        QFile::remove(storePath());
+        std::fprintf(stderr, "generating the benchmark store failed\n");
+        std::exit(1);
+    }
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+const FetchDescriptor byCreation{{}, SortKey{"createdAt", true}, {}};
+
+void BM_OpenAndFetchAllServers(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto container = openBenchStore();
+        auto servers = container->mainContext()->fetch<Server>(byCreation);
+        benchmark::DoNotOptimize(servers->size());
+        state.PauseTiming();
+        container.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenAndFetchAllServers)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+struct ObservedStore {
+    std::unique_ptr<ModelContainer> container = openBenchStore();
+    AppStore store;
+    ObservedStore() { store.observe(container->mainContext()); }
+};
+
+void BM_VisibleServersForThreeLetterSearch(benchmark::State &state)
+{
+    ObservedStore observed;
+    const QStringList queries{QStringLiteral("abc"), QStringLiteral("xyz")};
+    int turn = 0;
+    for (auto _ : state) {
+        observed.store.setSearchText(queries[turn++ % 2]);
+        benchmark::DoNotOptimize(observed.store.filteredServers().size());
+    }
+}
+BENCHMARK(BM_VisibleServersForThreeLetterSearch)->Unit(benchmark::kMillisecond);
+
+void BM_TagCounts(benchmark::State &state)
+{
+    ObservedStore observed;
+    Server *server = static_cast<Server *>(observed.container->mainContext()->fetch<Server>()->first());
+    qint64 latency = 0;
+    for (auto _ : state) {
+        server->setLastLatencyMs(++latency);  // any change of a server makes the counts stale
+        benchmark::DoNotOptimize(observed.store.tagCounts().size());
+    }
+}
+BENCHMARK(BM_TagCounts)->Unit(benchmark::kMillisecond);
+
+void BM_SaveOneChangedServer(benchmark::State &state)
+{
+    auto container = openBenchStore();
+    ModelContext *context = container->mainContext();
+    Server *server = context->fetch<Server>()->first();
+    const QString original = server->name();
+    qint64 round = 0;
+    for (auto _ : state) {
+        server->setName(original + QString::number(++round % 2));
+        if (!context->save())
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_SaveOneChangedServer)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ensureStore();
+    QCoreApplication app(argc, argv);
+    {
+        const double before = residentMegabytes();
+        auto container = openBenchStore();
+        auto servers = container->mainContext()->fetch<Server>(byCreation);
+        std::printf("resident memory after opening and fetching %lld servers: %.1f MB (%.1f MB before opening; "
+                    "budget 80 MB)\n",
+                    static_cast<long long>(servers->size()), residentMegabytes(), before);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
