@@ -33,10 +33,19 @@ ApplicationWindow {
             clip: true
             spacing: 6
             model: App.store.filteredServers
-            delegate: Label {
+            delegate: RowLayout {
                 required property var modelData
-                text: modelData.name
-                font.pointSize: 11
+                spacing: 10
+
+                Label {
+                    text: modelData.name
+                    font.pointSize: 11
+                }
+                Label {
+                    text: modelData.hostLine
+                    font.pointSize: 10
+                    opacity: 0.5
+                }
             }
         }
     }

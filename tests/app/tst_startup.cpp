@@ -1,0 +1,92 @@
+#include "StoreFixture.h"
+#include "TestEnvironment.h"
+
+#include <QProcess>
+
+// The real executable: it refuses a store it cannot open with a clear message and status 1,
+// leaving the file exactly as it was, and otherwise starts, repairs and seeds its store.
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    static QProcessEnvironment headless(const TestEnvironment &environment)
+    {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove(QStringLiteral("DISPLAY"));
+        variables.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        variables.insert(QStringLiteral("HOME"), environment.root());
+        variables.insert(QStringLiteral("XDG_DATA_HOME"), environment.path("data"));
+        variables.insert(QStringLiteral("XDG_CONFIG_HOME"), environment.path("config"));
+        variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), environment.path("runtime"));
+        return variables;
+    }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void unopenableStoreEndsWithAMessage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("damaged file") << "damaged" << "数据库文件已损坏";
+        QTest::addRow("newer schema") << "newer" << "数据库由更新版本的 Tidewick 创建（数据版本 9）";
+    }
+    void unopenableStoreEndsWithAMessage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TestEnvironment environment;
+        const QString path = environment.path("data/Tidewick/Tidewick.sqlite");
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (kind == "damaged") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("SQLite format 3").append(QByteArray(5000, '\x7f')));
+        } else {
+            QVERIFY(executeSql(path, "CREATE TABLE t (x); PRAGMA user_version = 9;"));
+        }
+        const QByteArray before = contents(path);
+
+        QProcess app;
+        app.setProcessEnvironment(headless(environment));
+        app.start(QStringLiteral(TIDEWICK_BINARY), {});
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        const QString errors = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(errors.contains(QStringLiteral("无法打开本地数据库：") + reason), qPrintable(errors));
+        QCOMPARE(contents(path), before);
+    }
+
+    void startsAndPreparesItsStore()
+    {
+        TestEnvironment environment;
+        const QString path = environment.path("data/Tidewick/Tidewick.sqlite");
+        {
+            auto container = openStore(path);
+            QVERIFY(container);
+            auto *session = new SessionRecord;  // left open by a crash
+            session->setServer(new Server);
+            container->mainContext()->insert(session);
+            QVERIFY(container->mainContext()->save());
+        }
+
+        QProcess app;
+        app.setProcessEnvironment(headless(environment));
+        app.start(QStringLiteral(TIDEWICK_BINARY), {});
+        QVERIFY(app.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(queryInteger(path, "SELECT count(*) FROM serverGroups"), 4, 30000);
+        QCOMPARE(queryText(path, "SELECT endReasonRaw FROM sessionRecords"), QStringLiteral("interrupted"));
+        QVERIFY(app.state() == QProcess::Running);
+        app.kill();
+        QVERIFY(app.waitForFinished());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
