@@ -25,7 +25,10 @@ test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure $(CTEST_ARGS)
 
 bench: build
-	$(BUILD_DIR)/bench/bench_store
+	@for benchmark in $(BUILD_DIR)/bench/bench_*; do \
+		[ -x "$$benchmark" ] && [ -f "$$benchmark" ] || continue; \
+		echo "== $$benchmark"; "$$benchmark" || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)
