@@ -42,13 +42,19 @@ Expected<void, StoreError> SqliteDatabase::execute(const char *sql, StoreError::
 Expected<SqliteStatement, StoreError> SqliteDatabase::prepare(const QByteArray &sql)
 {
     auto cached = m_statements.constFind(sql);
-    if (cached != m_statements.constEnd())
+    const bool cachedIsFree = cached != m_statements.constEnd() && !sqlite3_stmt_busy(*cached);
+    if (cachedIsFree)
         return SqliteStatement(*cached);
+    // The same query may be asked for while it is still being stepped through (a signal handler
+    // that fetches during a fetch): that caller gets a statement of its own.
+    const bool cache = cached == m_statements.constEnd();
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), cache ? SQLITE_PREPARE_PERSISTENT : 0,
+                           &statement, nullptr) != SQLITE_OK) {
         return Unexpected{lastError(StoreError::Kind::readFailed)};
     }
+    if (!cache)
+        return SqliteStatement(statement, SqliteStatement::Ownership::owned);
     m_statements.insert(sql, statement);
     return SqliteStatement(statement);
 }

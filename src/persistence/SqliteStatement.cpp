@@ -2,17 +2,25 @@
 
 #include <sqlite3.h>
 
-SqliteStatement::SqliteStatement(sqlite3_stmt *statement) : m_statement(statement) {}
+SqliteStatement::SqliteStatement(sqlite3_stmt *statement, Ownership ownership)
+    : m_statement(statement), m_ownership(ownership)
+{
+}
 
 SqliteStatement::~SqliteStatement()
 {
-    if (m_statement) {
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
+    if (!m_statement)
+        return;
+    if (m_ownership == Ownership::owned) {
+        sqlite3_finalize(m_statement);
+        return;
     }
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
 }
 
-SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept : m_statement(other.m_statement)
+SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
+    : m_statement(other.m_statement), m_ownership(other.m_ownership)
 {
     other.m_statement = nullptr;
 }

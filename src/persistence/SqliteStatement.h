@@ -5,13 +5,15 @@
 
 struct sqlite3_stmt;
 
-// A borrowed prepared statement. Parameters are numbered from 1, result columns from 0, as in
-// SQLite itself. The statement is reset when this handle goes away, so it can be reused.
+// A prepared statement. Parameters are numbered from 1, result columns from 0, as in SQLite
+// itself. A borrowed (cached) statement is reset when this handle goes away, so it can be
+// reused; an owned one is finalized.
 class SqliteStatement {
 public:
     enum class Step { row, done, failed };
+    enum class Ownership { borrowed, owned };
 
-    explicit SqliteStatement(sqlite3_stmt *statement);
+    explicit SqliteStatement(sqlite3_stmt *statement, Ownership ownership = Ownership::borrowed);
     ~SqliteStatement();
     SqliteStatement(SqliteStatement &&other) noexcept;
     SqliteStatement(const SqliteStatement &) = delete;
@@ -32,4 +34,5 @@ public:
 
 private:
     sqlite3_stmt *m_statement;
+    Ownership m_ownership;
 };

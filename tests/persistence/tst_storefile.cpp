@@ -116,6 +116,26 @@ private slots:
             QVERIFY(container.error().description().contains(QStringLiteral("2")));
     }
 
+    // A query asked for again while it is still being stepped through gets its own statement.
+    void sameQueryCanRunInsideItself()
+    {
+        auto database = SqliteDatabase::open(m_environment->path("nested.sqlite"));
+        QVERIFY(database);
+        QVERIFY((*database)->execute("CREATE TABLE n (v); INSERT INTO n VALUES (1), (2), (3);",
+                                     StoreError::Kind::writeFailed));
+        const QByteArray sql = "SELECT v FROM n ORDER BY v";
+        auto outer = (*database)->prepare(sql);
+        QVERIFY(outer);
+        QList<qint64> pairs;
+        while (outer->step() == SqliteStatement::Step::row) {
+            auto inner = (*database)->prepare(sql);
+            QVERIFY(inner);
+            while (inner->step() == SqliteStatement::Step::row)
+                pairs << outer->int64(0) * 10 + inner->int64(0);
+        }
+        QCOMPARE(pairs, (QList<qint64>{11, 12, 13, 21, 22, 23, 31, 32, 33}));
+    }
+
     void folderThatCannotBeCreatedIsAnOpenError()
     {
         const QString blocker = writeFile("blocker", "a file where a folder should be");
