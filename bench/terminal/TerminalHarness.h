@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class QQuickWindow;
+class QSocketNotifier;
+class TerminalView;
+
+// Hosts a TerminalView in a window, with a program on a pseudo-terminal behind it, for the
+// benchmarks that compare it with real terminals.
+class TerminalHarness : public QObject {
+    Q_OBJECT
+
+public:
+    TerminalHarness(int columns, int rows);
+    ~TerminalHarness() override;
+
+    // Runs the program until it exits and its last output is on screen; the seconds this took.
+    double run(const QStringList &command);
+    // Milliseconds from key presses to the frames that show their echo, one per press.
+    QList<double> keystrokeLatencies(int presses);
+    // Fills the scrollback with `lines` lines of full width, draws, and reports resident MB.
+    double residentMegabytesWithScrollback(int lines);
+
+private:
+    bool start(const QStringList &command);
+    void readOutput();
+    void waitForFrame();
+    void show();
+
+    std::unique_ptr<QQuickWindow> m_window;
+    TerminalView *m_view = nullptr;
+    int m_master = -1;
+    int m_child = -1;
+    bool m_finished = false;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QByteArray m_buffer;
+    // Key-to-frame measurement: 1 = echo fed, 2 = synchronised into the scene, 3 = on screen.
+    std::atomic<int> m_echoState{0};
+    std::atomic<qint64> m_echoShownNs{0};
+    QElapsedTimer m_clock;
+};

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The terminal view beside real terminals, in one run under Xvfb:
+#   - time for `cat` of 32 MB of mixed output to finish (start-up, measured with `true`, subtracted),
+#     medians of several runs, in our view (terminal_harness), xterm and, if Debian has it, alacritty;
+#   - key press to the frame showing its echo through `cat` (p50, p95);
+#   - resident memory with 10,000 lines of scrollback at 200 columns.
+# xterm and alacritty are only benchmark peers: installed here when missing (as root), else skipped.
+set -uo pipefail
+
+harness="@CMAKE_CURRENT_BINARY_DIR@/terminal_harness"
+benchdata="@CMAKE_CURRENT_BINARY_DIR@/terminal_benchdata"
+runs=${TERMINAL_BENCH_RUNS:-5}
+work=$(mktemp -d)
+trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+calc() { awk "BEGIN { print $1 }"; }
+
+install_peer() {
+    command -v "$1" >/dev/null && return 0
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "($1 is not installed and this is not root: skipped)"
+        return 1
+    fi
+    if ! apt-cache show "$1" >/dev/null 2>&1; then
+        echo "($1 is not in this system's package lists: skipped)"
+        return 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$1" >/dev/null 2>&1 ||
+        { echo "($1 did not install: skipped)"; return 1; }
+}
+
+# Median of the wall-clock seconds of running "$@" $runs times.
+median_seconds() {
+    local times=()
+    for ((i = 0; i < runs; ++i)); do
+        local start end
+        start=$(date +%s.%N)
+        "$@" >/dev/null 2>&1 || return 1
+        end=$(date +%s.%N)
+        times+=("$(calc "$end - $start")")
+    done
+    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+# Median of the seconds our harness reports itself (window shown to output drawn).
+median_harness() {
+    local times=()
+    for ((i = 0; i < runs; ++i)); do
+        times+=("$("$harness" run "$@" 2>/dev/null)")
+    done
+    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+    sleep 0.1
+done
+
+"$benchdata" "$work/mixed.txt" 32 || { echo "cannot write the test data"; exit 1; }
+echo "cat of 32 MB of mixed output at 120x40, median of $runs runs, start-up subtracted:"
+
+declare -A net
+measure() {
+    local name=$1 total startup
+    shift 1
+    if [[ $name == tidewick ]]; then
+        total=$(median_harness cat "$work/mixed.txt")
+        startup=$(median_harness true)
+    else
+        total=$(median_seconds "$@" cat "$work/mixed.txt") || { echo "($name failed to run: skipped)"; return; }
+        startup=$(median_seconds "$@" true) || { echo "($name failed to run: skipped)"; return; }
+    fi
+    net[$name]=$(calc "$total - $startup")
+    printf '  %-10s %8.3f s  (run %.3f s, start-up %.3f s)\n' "$name" "${net[$name]}" "$total" "$startup"
+}
+
+measure tidewick
+if install_peer xterm; then
+    measure xterm xterm -geometry 120x40 -e
+fi
+if install_peer alacritty; then
+    measure alacritty alacritty -o window.dimensions.columns=120 -o window.dimensions.lines=40 -e
+fi
+
+fastest=
+for name in "${!net[@]}"; do
+    if [[ -z $fastest ]] || (($(calc "(${net[$name]} < ${net[$fastest]})"))); then
+        fastest=$name
+    fi
+done
+for name in "${!net[@]}"; do
+    [[ $name == tidewick ]] && continue
+    printf '  tidewick / %-10s %.2f\n' "$name" "$(calc "${net[tidewick]} / ${net[$name]}")"
+done
+[[ -n $fastest ]] && printf '  fastest: %s; tidewick / fastest %.2f (goal: at most 1.5, and below xterm)\n' \
+    "$fastest" "$(calc "${net[tidewick]} / ${net[$fastest]}")"
+
+read -r p50 p95 count < <("$harness" latency 200 2>/dev/null)
+printf 'key press to echoed frame through cat (%s presses): p50 %s ms, p95 %s ms (goal: under 16.7)\n' \
+    "${count:-0}" "${p50:-?}" "${p95:-?}"
+
+printf 'resident memory with 10000 lines of scrollback at 200 columns: %s MB (goal: at most 60)\n' \
+    "$("$harness" memory 10000 2>/dev/null)"

@@ -1,0 +1,15 @@
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+
+target_sources(tidewickcore PRIVATE
+    terminal/TerminalCell.h
+    terminal/TerminalEmulator.cpp terminal/TerminalEmulator.h
+    terminal/TerminalKeyboard.cpp terminal/TerminalKeyboard.h
+    terminal/TerminalRenderer.cpp terminal/TerminalRenderer.h
+    terminal/TerminalScrollback.cpp terminal/TerminalScrollback.h
+    terminal/TerminalSelection.cpp terminal/TerminalSelection.h
+    terminal/TerminalSgrRewriter.cpp terminal/TerminalSgrRewriter.h
+    terminal/TerminalTheme.cpp terminal/TerminalTheme.h
+    terminal/TerminalView.cpp terminal/TerminalView.h
+)
+target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/terminal)
+target_link_libraries(tidewickcore PUBLIC PkgConfig::VTERM)

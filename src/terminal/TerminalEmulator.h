@@ -1,0 +1,99 @@
+#pragma once
+
+#include "TerminalCell.h"
+#include "TerminalScrollback.h"
+#include "TerminalSgrRewriter.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+#include <vterm.h>
+
+// The terminal state behind the view: libvterm interprets the program's output into a screen
+// (main or alternate) and encodes keys; lines scrolled off the main screen are kept here. It knows
+// nothing about drawing, so that tests and benchmarks can use it without a window.
+//
+// Lines are numbered from the oldest scrollback line (0) to the last screen row
+// (lineCount() - 1); the screen's row r is line scrollbackSize() + r.
+class TerminalEmulator : public QObject {
+    Q_OBJECT
+
+public:
+    enum class CursorShape { Block, Underline, Bar };
+
+    explicit TerminalEmulator(QSize cells, int scrollbackCapacity, QObject *parent = nullptr);
+    ~TerminalEmulator() override;
+
+    // Columns (width) by rows (height).
+    QSize size() const { return m_size; }
+    void resize(QSize cells);
+
+    void feed(QByteArrayView bytes);
+    void feedText(const QString &text);
+
+    int scrollbackSize() const { return m_scrollback.size(); }
+    int lineCount() const { return m_scrollback.size() + m_size.height(); }
+    std::vector<TerminalCell> line(int index) const;
+    TerminalCell screenCell(int row, int column) const;
+    // The screen as displayed (main or alternate), rows without trailing blanks, joined by "\n".
+    QByteArray activeBufferText() const;
+
+    QPoint cursor() const { return m_cursor; } // x = column, y = row on the screen
+    bool cursorVisible() const { return m_cursorVisible; }
+    CursorShape cursorShape() const { return m_cursorShape; }
+    bool alternateScreen() const { return m_alternateScreen; }
+
+    // The first and last screen row changed since the last call, or (-1, -1).
+    std::pair<int, int> takeDamagedRows();
+
+    // Encodes a key press and emits its bytes; false when the key sends nothing.
+    bool pressKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+    // Text typed as a whole (input-method commit): sent as UTF-8.
+    void typeText(const QString &text);
+    // Pasted text, wrapped in bracketed-paste markers when the program asked for them.
+    void paste(const QString &text);
+
+signals:
+    // Bytes for the program: key presses, pastes and the terminal's answers to queries.
+    void sendRequested(const QByteArray &bytes);
+    void bellRung();
+    // Output pushed this many lines into the scrollback.
+    void scrolledUp(int lines);
+
+private:
+    static int onDamage(VTermRect rect, void *user);
+    static int onMoveCursor(VTermPos pos, VTermPos oldPos, int visible, void *user);
+    static int onSetTermProp(VTermProp prop, VTermValue *value, void *user);
+    static int onBell(void *user);
+    static int onPushLine(int cols, const VTermScreenCell *cells, void *user);
+    static int onPopLine(int cols, VTermScreenCell *cells, void *user);
+    static void onOutput(const char *bytes, size_t length, void *user);
+
+    TerminalCell compactCell(const VTermScreenCell &cell) const;
+    uint32_t compactColor(VTermColor color, bool foreground) const;
+    VTermScreenCell expandedCell(const TerminalCell &cell) const;
+    void damageRows(int first, int last);
+
+    VTerm *m_vterm = nullptr;
+    VTermScreen *m_screen = nullptr;
+    VTermState *m_state = nullptr;
+    VTermColor m_defaultForeground{};
+    VTermColor m_defaultBackground{};
+    QSize m_size;
+    TerminalScrollback m_scrollback;
+    TerminalSgrRewriter m_rewriter;
+    QByteArray m_rewritten;
+    QPoint m_cursor;
+    bool m_cursorVisible = true;
+    CursorShape m_cursorShape = CursorShape::Block;
+    bool m_alternateScreen = false;
+    int m_damageFirst = -1;
+    int m_damageLast = -1;
+    int m_pushedLines = 0;
+};

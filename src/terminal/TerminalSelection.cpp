@@ -1,0 +1,139 @@
+#include "TerminalSelection.h"
+
+#include "TerminalEmulator.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+bool isWordCharacter(const TerminalCell &cell)
+{
+    if (cell.has(TerminalCell::Continuation))
+        return true;
+    const char32_t c = cell.codepoint();
+    if (c == 0 || c == U' ' || c == U'\t')
+        return false;
+    static constexpr std::u32string_view delimiters = U"'\"()[]{}<>|,;`";
+    return delimiters.find(c) == std::u32string_view::npos;
+}
+
+// Moves a start position off the second half of a wide character.
+int startColumn(const std::vector<TerminalCell> &cells, int column)
+{
+    column = std::clamp(column, 0, std::max(0, static_cast<int>(cells.size()) - 1));
+    if (column > 0 && column < static_cast<int>(cells.size()) && cells[static_cast<size_t>(column)].has(TerminalCell::Continuation))
+        --column;
+    return column;
+}
+
+// Moves an end position onto the second half of a wide character.
+int endColumn(const std::vector<TerminalCell> &cells, int column)
+{
+    column = std::clamp(column, 0, std::max(0, static_cast<int>(cells.size()) - 1));
+    if (column + 1 < static_cast<int>(cells.size()) && cells[static_cast<size_t>(column)].has(TerminalCell::Wide))
+        ++column;
+    return column;
+}
+
+} // namespace
+
+void TerminalSelection::start(const TerminalEmulator &emulator, TerminalPosition at, Mode mode)
+{
+    m_active = true;
+    m_mode = mode;
+    m_anchor = at;
+    m_extent = at;
+    update(emulator);
+}
+
+void TerminalSelection::extend(const TerminalEmulator &emulator, TerminalPosition to)
+{
+    if (!m_active)
+        return;
+    m_extent = to;
+    update(emulator);
+}
+
+void TerminalSelection::clear()
+{
+    m_active = false;
+}
+
+void TerminalSelection::shift(int lines)
+{
+    if (!m_active)
+        return;
+    for (TerminalPosition *position : {&m_anchor, &m_extent, &m_first, &m_last})
+        position->line -= lines;
+    if (m_last.line < 0)
+        m_active = false;
+    m_first.line = std::max(0, m_first.line);
+}
+
+bool TerminalSelection::contains(int line, int column) const
+{
+    if (!m_active)
+        return false;
+    const TerminalPosition position{line, column};
+    return m_first <= position && position <= m_last;
+}
+
+QString TerminalSelection::text(const TerminalEmulator &emulator) const
+{
+    if (!m_active)
+        return {};
+    QString result;
+    for (int line = m_first.line; line <= m_last.line; ++line) {
+        const std::vector<TerminalCell> cells = emulator.line(line);
+        const int from = line == m_first.line ? m_first.column : 0;
+        const int to = line == m_last.line ? m_last.column : static_cast<int>(cells.size()) - 1;
+        QString row;
+        for (int column = from; column <= to && column < static_cast<int>(cells.size()); ++column) {
+            const TerminalCell &cell = cells[static_cast<size_t>(column)];
+            if (cell.has(TerminalCell::Continuation))
+                continue;
+            const char32_t c = cell.codepoint();
+            row += c == 0 ? QString(QChar(u' ')) : QString::fromUcs4(&c, 1);
+        }
+        while (row.endsWith(u' '))
+            row.chop(1);
+        if (line > m_first.line)
+            result += u'\n';
+        result += row;
+    }
+    return result;
+}
+
+void TerminalSelection::update(const TerminalEmulator &emulator)
+{
+    TerminalPosition first = std::min(m_anchor, m_extent);
+    TerminalPosition last = std::max(m_anchor, m_extent);
+    const std::vector<TerminalCell> firstCells = emulator.line(first.line);
+    const std::vector<TerminalCell> lastCells = first.line == last.line ? firstCells : emulator.line(last.line);
+
+    switch (m_mode) {
+    case Mode::Characters:
+        break;
+    case Mode::Words: {
+        first.column = startColumn(firstCells, first.column);
+        last.column = endColumn(lastCells, last.column);
+        if (first.column < static_cast<int>(firstCells.size()) && isWordCharacter(firstCells[static_cast<size_t>(first.column)])) {
+            while (first.column > 0 && isWordCharacter(firstCells[static_cast<size_t>(first.column - 1)]))
+                --first.column;
+        }
+        if (last.column < static_cast<int>(lastCells.size()) && isWordCharacter(lastCells[static_cast<size_t>(last.column)])) {
+            while (last.column + 1 < static_cast<int>(lastCells.size()) &&
+                   isWordCharacter(lastCells[static_cast<size_t>(last.column + 1)]))
+                ++last.column;
+        }
+        break;
+    }
+    case Mode::Lines:
+        first.column = 0;
+        last.column = std::max(0, static_cast<int>(lastCells.size()) - 1);
+        break;
+    }
+    m_first = {first.line, startColumn(firstCells, first.column)};
+    m_last = {last.line, endColumn(lastCells, last.column)};
+}

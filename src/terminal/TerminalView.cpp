@@ -1,0 +1,374 @@
+#include "TerminalView.h"
+
+#include "TerminalKeyboard.h"
+#include "TerminalTheme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QPainter>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr int WheelLinesPerStep = 3;
+
+bool isCtrlShift(const QKeyEvent *event)
+{
+    const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    return modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+} // namespace
+
+TerminalView::TerminalView(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+    , m_emulator(QSize(80, 24), ScrollbackLines)
+{
+    setFlag(ItemAcceptsInputMethod, true);
+    setFlag(ItemIsFocusScope, false);
+    setActiveFocusOnTab(true);
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton);
+    setFillColor(TerminalTheme::viewBackground());
+    setOpaquePainting(true);
+    m_renderer.setFontSize(m_fontSize);
+
+    connect(&m_emulator, &TerminalEmulator::sendRequested, this, &TerminalView::sendRequested);
+    connect(&m_emulator, &TerminalEmulator::bellRung, this, [this] {
+        QApplication::beep();
+        emit bellRung();
+    });
+    connect(&m_emulator, &TerminalEmulator::scrolledUp, this, [this](int lines) {
+        // Lines that fell out of a full scrollback take the selection's line numbers with them.
+        if (m_emulator.scrollbackSize() == ScrollbackLines)
+            m_selection.shift(lines);
+    });
+}
+
+void TerminalView::setFontSize(qreal size)
+{
+    if (size <= 0 || qFuzzyCompare(size, m_fontSize))
+        return;
+    m_fontSize = size;
+    m_renderer.setFontSize(size);
+    updateCellCount();
+    updateAll();
+    emit fontSizeChanged();
+}
+
+void TerminalView::scrollBy(int lines)
+{
+    const int offset = std::clamp(m_scrollOffset + lines, 0, m_emulator.scrollbackSize());
+    if (offset == m_scrollOffset)
+        return;
+    m_scrollOffset = offset;
+    updateAll();
+}
+
+QString TerminalView::selectedText() const
+{
+    return m_selection.text(m_emulator);
+}
+
+void TerminalView::copy() const
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void TerminalView::paste()
+{
+    m_emulator.paste(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+}
+
+void TerminalView::feed(QByteArrayView bytes)
+{
+    m_emulator.feed(bytes);
+    afterOutput();
+}
+
+void TerminalView::feedText(const QString &text)
+{
+    m_emulator.feedText(text);
+    afterOutput();
+}
+
+void TerminalView::afterOutput()
+{
+    if (m_scrollOffset != 0) {
+        // New output returns to the live screen.
+        m_scrollOffset = 0;
+        m_emulator.takeDamagedRows();
+        updateAll();
+    } else {
+        const auto [first, last] = m_emulator.takeDamagedRows();
+        if (first >= 0)
+            updateRows(first, last);
+    }
+    if (m_emulator.cursor() != m_lastCursor) {
+        m_lastCursor = m_emulator.cursor();
+        if (hasActiveFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+    }
+}
+
+void TerminalView::updateAll()
+{
+    // Always with a rectangle: a plain update() is forgotten by a later update(rect) of the same
+    // frame, and only that row would be drawn.
+    update(QRect(0, 0, static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(height()))));
+}
+
+void TerminalView::updateRows(int first, int last)
+{
+    const qreal cellHeight = m_renderer.cellSize().height();
+    update(QRectF(0, first * cellHeight, width(), (last - first + 1) * cellHeight).toAlignedRect());
+}
+
+void TerminalView::updateCellCount()
+{
+    const QSizeF cell = m_renderer.cellSize();
+    const QSize cells(std::max(1, static_cast<int>(width() / cell.width())),
+                      std::max(1, static_cast<int>(height() / cell.height())));
+    if (cells == m_emulator.size())
+        return;
+    m_emulator.resize(cells);
+    m_emulator.takeDamagedRows();
+    m_scrollOffset = std::min(m_scrollOffset, m_emulator.scrollbackSize());
+    updateAll();
+    emit terminalSizeChanged(cells.width(), cells.height());
+}
+
+void TerminalView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        updateCellCount();
+        updateAll(); // a new size is a new, empty picture
+    }
+}
+
+void TerminalView::paint(QPainter *painter)
+{
+    const QSizeF cell = m_renderer.cellSize();
+    const QRectF area = painter->hasClipping() ? painter->clipBoundingRect() : boundingRect();
+    const int rowCount = m_emulator.size().height();
+    const int firstRow = std::max(0, static_cast<int>(std::floor(area.top() / cell.height())));
+    const int lastRow = std::min(rowCount - 1, static_cast<int>(std::ceil(area.bottom() / cell.height())));
+
+    painter->fillRect(area, TerminalTheme::viewBackground());
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int line = firstVisibleLine() + row;
+        int selectedFrom = -1;
+        int selectedTo = -2;
+        if (!m_selection.isEmpty() && line >= m_selection.first().line && line <= m_selection.last().line) {
+            selectedFrom = line == m_selection.first().line ? m_selection.first().column : 0;
+            selectedTo = line == m_selection.last().line ? m_selection.last().column : INT_MAX;
+        }
+        m_renderer.paintRow(painter, row * cell.height(), m_emulator.line(line), selectedFrom, selectedTo);
+    }
+
+    const QPoint cursor = m_emulator.cursor();
+    if (m_scrollOffset != 0 || cursor.y() < firstRow || cursor.y() > lastRow)
+        return;
+    if (!m_preedit.isEmpty())
+        m_renderer.paintPreedit(painter, cursor, m_preedit);
+    else if (m_emulator.cursorVisible())
+        m_renderer.paintCursor(painter, cursor, m_emulator.screenCell(cursor.y(), cursor.x()),
+                               m_emulator.cursorShape(), hasActiveFocus());
+}
+
+QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImHints: return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhMultiLine);
+    case Qt::ImCursorRectangle: {
+        // The candidate window of an input method opens next to this rectangle.
+        const QSizeF cell = m_renderer.cellSize();
+        const QPoint cursor = m_emulator.cursor();
+        return QRectF(cursor.x() * cell.width(), cursor.y() * cell.height(), cell.width(), cell.height());
+    }
+    case Qt::ImFont: return m_renderer.font();
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition: return 0;
+    case Qt::ImSurroundingText:
+    case Qt::ImCurrentSelection: return QString();
+    default: return QQuickPaintedItem::inputMethodQuery(query);
+    }
+}
+
+void TerminalView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty()) {
+        m_scrollOffset = 0;
+        m_emulator.typeText(event->commitString());
+    }
+    if (event->preeditString() != m_preedit) {
+        m_preedit = event->preeditString();
+        const int row = m_emulator.cursor().y();
+        updateRows(row, row);
+    }
+    event->accept();
+}
+
+bool TerminalView::takesKey(const QKeyEvent *event) const
+{
+    // Ctrl+Shift+letter belongs to the application (and to our copy and paste).
+    if (isCtrlShift(event) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+        return false;
+    if ((event->modifiers() & Qt::ShiftModifier) &&
+        (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown))
+        return true;
+    return TerminalKeyboard::translate(event->key(), event->modifiers(), event->text()).has_value();
+}
+
+bool TerminalView::event(QEvent *event)
+{
+    // Plain Ctrl+letter and Escape go to the shell, before any application shortcut sees them.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (takesKey(keyEvent)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QQuickPaintedItem::event(event);
+}
+
+void TerminalView::keyPressEvent(QKeyEvent *event)
+{
+    if (isCtrlShift(event)) {
+        if (event->key() == Qt::Key_C) {
+            copy();
+            return event->accept();
+        }
+        if (event->key() == Qt::Key_V) {
+            paste();
+            return event->accept();
+        }
+        if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+            return event->ignore();
+    }
+    if ((event->modifiers() & Qt::ShiftModifier) &&
+        (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        const int page = std::max(1, m_emulator.size().height() - 1);
+        scrollBy(event->key() == Qt::Key_PageUp ? page : -page);
+        return event->accept();
+    }
+    if (!m_emulator.pressKey(event->key(), event->modifiers(), event->text()))
+        return event->ignore();
+    if (m_scrollOffset != 0) {
+        m_scrollOffset = 0;
+        updateAll();
+    }
+    event->accept();
+}
+
+TerminalPosition TerminalView::positionAt(QPointF point) const
+{
+    const QSizeF cell = m_renderer.cellSize();
+    const int row = std::clamp(static_cast<int>(point.y() / cell.height()), 0, m_emulator.size().height() - 1);
+    const int column = std::clamp(static_cast<int>(point.x() / cell.width()), 0, m_emulator.size().width() - 1);
+    return {firstVisibleLine() + row, column};
+}
+
+void TerminalView::startSelection(QPointF point, TerminalSelection::Mode mode)
+{
+    m_selection.start(m_emulator, positionAt(point), mode);
+    m_selecting = true;
+    updateAll();
+}
+
+void TerminalView::publishSelection() const
+{
+    // The X11 primary selection: what middle-click pastes elsewhere.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString text = selectedText();
+    if (clipboard->supportsSelection() && !text.isEmpty())
+        clipboard->setText(text, QClipboard::Selection);
+}
+
+void TerminalView::mousePressEvent(QMouseEvent *event)
+{
+    forceActiveFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::MiddleButton) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection())
+            m_emulator.paste(clipboard->text(QClipboard::Selection));
+        return event->accept();
+    }
+    const bool tripleClick = m_sinceDoubleClick.isValid() &&
+                             m_sinceDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+                             (event->position() - m_doubleClickPoint).manhattanLength() < 6;
+    m_sinceDoubleClick.invalidate();
+    if (tripleClick) {
+        startSelection(event->position(), TerminalSelection::Mode::Lines);
+    } else {
+        // A click without a drag selects nothing; a drag starts at the pressed cell.
+        m_selection.clear();
+        m_pressPosition = positionAt(event->position());
+        m_selecting = true;
+        updateAll();
+    }
+    event->accept();
+}
+
+void TerminalView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QQuickPaintedItem::mouseDoubleClickEvent(event);
+    startSelection(event->position(), TerminalSelection::Mode::Words);
+    m_sinceDoubleClick.start();
+    m_doubleClickPoint = event->position();
+    event->accept();
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selecting)
+        return;
+    const TerminalPosition position = positionAt(event->position());
+    if (m_selection.isEmpty())
+        m_selection.start(m_emulator, m_pressPosition, TerminalSelection::Mode::Characters);
+    m_selection.extend(m_emulator, position);
+    updateAll();
+    event->accept();
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_selecting) {
+        m_selecting = false;
+        publishSelection();
+    }
+    event->accept();
+}
+
+void TerminalView::wheelEvent(QWheelEvent *event)
+{
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0 && !m_emulator.alternateScreen())
+        scrollBy(steps * WheelLinesPerStep);
+    event->accept();
+}
+
+void TerminalView::focusInEvent(QFocusEvent *event)
+{
+    QQuickPaintedItem::focusInEvent(event);
+    const int row = m_emulator.cursor().y();
+    updateRows(row, row);
+}
+
+void TerminalView::focusOutEvent(QFocusEvent *event)
+{
+    QQuickPaintedItem::focusOutEvent(event);
+    const int row = m_emulator.cursor().y();
+    updateRows(row, row);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "TerminalEmulator.h"
+#include "TerminalRenderer.h"
+#include "TerminalSelection.h"
+#include "TerminalSurface.h"
+
+#include <QElapsedTimer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+// The terminal of a session: draws the emulator's screen and scrollback, turns keys, input-method
+// text, pastes and mouse selection into bytes for the program, and reports its size in cells.
+class TerminalView : public QQuickPaintedItem, public TerminalSurface {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal fontSize READ fontSize WRITE setFontSize NOTIFY fontSizeChanged)
+    Q_PROPERTY(int columns READ columns NOTIFY terminalSizeChanged)
+    Q_PROPERTY(int rows READ rows NOTIFY terminalSizeChanged)
+
+public:
+    static constexpr int ScrollbackLines = 10000;
+    static constexpr qreal LineSpacing = 1.4;
+
+    explicit TerminalView(QQuickItem *parent = nullptr);
+
+    qreal fontSize() const { return m_fontSize; }
+    void setFontSize(qreal size);
+    int columns() const { return m_emulator.size().width(); }
+    int rows() const { return m_emulator.size().height(); }
+    QSizeF cellSize() const { return m_renderer.cellSize(); }
+    // Lines the view is scrolled back from the bottom (0 shows the live screen).
+    int scrollOffset() const { return m_scrollOffset; }
+    void scrollBy(int lines);
+    const TerminalEmulator &emulator() const { return m_emulator; }
+    QString selectedText() const;
+    // The clipboard commands of the terminal (Ctrl+Shift+C, Ctrl+Shift+V).
+    Q_INVOKABLE void copy() const;
+    Q_INVOKABLE void paste();
+
+    QSize sizeInCells() const override { return m_emulator.size(); }
+    void feed(QByteArrayView bytes) override;
+    void feedText(const QString &text) override;
+    QByteArray activeBufferText() const override { return m_emulator.activeBufferText(); }
+
+    void paint(QPainter *painter) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void fontSizeChanged();
+    // Reported once for every change of columns or rows.
+    void terminalSizeChanged(int columns, int rows);
+    // Bytes for the program: keys, pastes, input-method text and the terminal's answers.
+    void sendRequested(const QByteArray &bytes);
+    void bellRung();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void updateCellCount();
+    void afterOutput();
+    void updateAll();
+    void updateRows(int first, int last);
+    TerminalPosition positionAt(QPointF point) const;
+    int firstVisibleLine() const { return m_emulator.scrollbackSize() - m_scrollOffset; }
+    bool takesKey(const QKeyEvent *event) const;
+    void startSelection(QPointF point, TerminalSelection::Mode mode);
+    void publishSelection() const;
+
+    TerminalEmulator m_emulator;
+    TerminalSelection m_selection;
+    TerminalRenderer m_renderer;
+    qreal m_fontSize = 13;
+    int m_scrollOffset = 0;
+    QPoint m_lastCursor{-1, -1};
+    QString m_preedit;
+    bool m_selecting = false;
+    TerminalPosition m_pressPosition;
+    QElapsedTimer m_sinceDoubleClick;
+    QPointF m_doubleClickPoint;
+};

@@ -1,0 +1,265 @@
+#include "TerminalTheme.h"
+#include "TerminalView.h"
+#include "TestEnvironment.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+// The view on a real (offscreen) window: size in cells, keys, input methods, selection, scrollback,
+// and how it looks.
+class TestTerminalView : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<QQuickWindow> m_window;
+    TerminalView *m_view = nullptr;
+
+    // The window sized to hold exactly `columns` by `rows` cells.
+    void resizeToCells(int columns, int rows)
+    {
+        const QSizeF cell = m_view->cellSize();
+        m_view->setSize(QSizeF(columns * cell.width() + 0.5, rows * cell.height() + 0.5));
+        m_window->resize(m_view->size().toSize());
+    }
+
+    QPointF cellCentre(int column, int row) const
+    {
+        const QSizeF cell = m_view->cellSize();
+        return {(column + 0.5) * cell.width(), (row + 0.5) * cell.height()};
+    }
+
+    QString renderPath(const QString &name) const
+    {
+        const QString folder = qEnvironmentVariable("TIDEWICK_RENDER_DIR", QDir::currentPath());
+        QDir().mkpath(folder);
+        return QDir(folder).filePath(name);
+    }
+
+    QImage render(const QString &name)
+    {
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return {};
+        const QImage image = m_window->grabWindow();
+        image.save(renderPath(name));
+        return image;
+    }
+
+    static QByteArray sent(QSignalSpy &spy)
+    {
+        QByteArray bytes;
+        for (const QList<QVariant> &arguments : spy)
+            bytes += arguments.first().toByteArray();
+        return bytes;
+    }
+
+private slots:
+    void init()
+    {
+        m_environment = std::make_unique<TestEnvironment>();
+        m_window = std::make_unique<QQuickWindow>();
+        m_view = new TerminalView(m_window->contentItem());
+        m_view->setFontSize(13);
+        resizeToCells(80, 24);
+        QCOMPARE(m_view->sizeInCells(), QSize(80, 24));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_environment.reset();
+    }
+
+    void sizeChangesAreReportedOnce()
+    {
+        QSignalSpy reported(m_view, &TerminalView::terminalSizeChanged);
+        const QSizeF cell = m_view->cellSize();
+        m_view->setWidth(m_view->width() + cell.width() * 0.3); // still 80 columns
+        QCOMPARE(reported.count(), 0);
+        resizeToCells(100, 24);
+        resizeToCells(100, 30);
+        QCOMPARE(reported.count(), 2);
+        QCOMPARE(reported.at(0), (QList<QVariant>{100, 24}));
+        QCOMPARE(reported.at(1), (QList<QVariant>{100, 30}));
+        QCOMPARE(m_view->sizeInCells(), QSize(100, 30));
+        m_view->setSize(QSizeF(1, 1));
+        QCOMPARE(m_view->sizeInCells(), QSize(1, 1));
+    }
+
+    void fontSizeChangesKeepTheScreen()
+    {
+        m_view->feed("$ echo 你好\r\n你好\r\n$ ");
+        QSignalSpy reported(m_view, &TerminalView::terminalSizeChanged);
+        const QSizeF before = m_view->cellSize();
+        m_view->setFontSize(20);
+        QVERIFY(m_view->cellSize().width() > before.width());
+        QCOMPARE(reported.count(), 1);
+        QVERIFY(m_view->columns() < 80);
+        QVERIFY(m_view->activeBufferText().startsWith("$ echo 你好\n你好\n$"));
+    }
+
+    void keysReachTheProgram()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_view->forceActiveFocus();
+        QSignalSpy spy(m_view, &TerminalView::sendRequested);
+        QTest::keyClick(m_window.get(), Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_window.get(), Qt::Key_L);
+        QCOMPARE(sent(spy), QByteArray("\x17\x1bl"));
+    }
+
+    void shortcutsOfTheTerminal_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("terminalTakesIt");
+        QTest::addRow("Ctrl+W deletes a word") << int(Qt::Key_W) << int(Qt::ControlModifier) << true;
+        QTest::addRow("Ctrl+K kills a line") << int(Qt::Key_K) << int(Qt::ControlModifier) << true;
+        QTest::addRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+        QTest::addRow("Ctrl+Shift+W closes the pane") << int(Qt::Key_W)
+                                                      << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::addRow("Ctrl+Shift+K opens the palette") << int(Qt::Key_K)
+                                                        << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+    }
+
+    void shortcutsOfTheTerminal()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, terminalTakesIt);
+        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::KeyboardModifiers(modifiers));
+        override.ignore();
+        QCoreApplication::sendEvent(m_view, &override);
+        QCOMPARE(override.isAccepted(), terminalTakesIt);
+    }
+
+    void copyAndPasteWithCtrlShift()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_view->forceActiveFocus();
+        m_view->feed("hello 世界");
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, cellCentre(6, 0).toPoint());
+        QTest::mouseMove(m_window.get(), cellCentre(7, 0).toPoint());
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, cellCentre(7, 0).toPoint());
+        QCOMPARE(m_view->selectedText(), QStringLiteral("世"));
+
+        QTest::keyClick(m_window.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("世"));
+
+        m_view->feed("\x1b[?2004h");
+        QGuiApplication::clipboard()->setText(QStringLiteral("ls -l"));
+        QSignalSpy spy(m_view, &TerminalView::sendRequested);
+        QTest::keyClick(m_window.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(sent(spy), QByteArray("\x1b[200~ls -l\x1b[201~"));
+    }
+
+    void doubleClickSelectsAWord()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_view->feed("cat 配置文件.conf now");
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, cellCentre(6, 0).toPoint());
+        QCOMPARE(m_view->selectedText(), QStringLiteral("配置文件.conf"));
+    }
+
+    void inputMethodComposesAtTheCursor()
+    {
+        m_view->feed("$ ab");
+        const QSizeF cell = m_view->cellSize();
+        QCOMPARE(m_view->inputMethodQuery(Qt::ImCursorRectangle).toRectF(),
+                 QRectF(4 * cell.width(), 0, cell.width(), cell.height()));
+        QVERIFY(m_view->flags() & QQuickItem::ItemAcceptsInputMethod);
+
+        QSignalSpy spy(m_view, &TerminalView::sendRequested);
+        QInputMethodEvent preedit(QStringLiteral("zhong'wen"), {});
+        QCoreApplication::sendEvent(m_view, &preedit);
+        QCOMPARE(spy.count(), 0);
+        const QImage composing = render(QStringLiteral("terminal-preedit.png"));
+        QVERIFY(!composing.isNull());
+
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("中文"));
+        QCoreApplication::sendEvent(m_view, &commit);
+        QCOMPARE(sent(spy), QByteArray("中文"));
+    }
+
+    void scrollbackFollowsWheelAndKeysAndReturnsOnOutput()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_view->forceActiveFocus();
+        for (int i = 0; i < 100; ++i)
+            m_view->feed("line " + QByteArray::number(i) + "\r\n");
+        QCOMPARE(m_view->emulator().scrollbackSize(), 100 - 23);
+
+        QWheelEvent wheel(cellCentre(1, 1), m_window->mapToGlobal(cellCentre(1, 1)), {}, QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_view, &wheel);
+        QCOMPARE(m_view->scrollOffset(), 3);
+        QTest::keyClick(m_window.get(), Qt::Key_PageUp, Qt::ShiftModifier);
+        QCOMPARE(m_view->scrollOffset(), 3 + 23);
+        QTest::keyClick(m_window.get(), Qt::Key_PageDown, Qt::ShiftModifier);
+        QCOMPARE(m_view->scrollOffset(), 3);
+
+        m_view->feed("more\r\n");
+        QCOMPARE(m_view->scrollOffset(), 0);
+    }
+
+    void rendersColouredListing()
+    {
+        resizeToCells(60, 8);
+        m_view->feed("$ ls --color\r\n"
+                     "\x1b[1;34mbin\x1b[0m  \x1b[1;32mbuild.sh\x1b[0m  \x1b[1;36mlink\x1b[0m  README.md  "
+                     "\x1b[30;41mdanger\x1b[0m\r\n"
+                     "\x1b[2mdim\x1b[0m \x1b[3mitalic\x1b[0m \x1b[4munder\x1b[0m \x1b[9mstrike\x1b[0m "
+                     "\x1b[7mreverse\x1b[0m \x1b[38;5;208m256\x1b[0m \x1b[38;2;255;105;180mtruecolor\x1b[0m\r\n"
+                     "\x1b[33m提示：\x1b[0m目标端口未开放\r\n"
+                     "\x1b[2m[连接已结束]\x1b[0m\r\n$ ");
+        const QImage image = render(QStringLiteral("terminal-ls.png"));
+        QVERIFY(!image.isNull());
+        // The cell of "danger" has the palette's red behind it, the empty area the theme's background.
+        const QSizeF cell = m_view->cellSize();
+        const qreal scale = image.devicePixelRatio();
+        const QPointF dangerCell((34 + 0.5) * cell.width(), 1 * cell.height() + 2);
+        QCOMPARE(image.pixel((dangerCell * scale).toPoint()), TerminalTheme::ansiPalette()[1].rgb());
+        QCOMPARE(image.pixel(QPointF(cell.width() * 50 * scale, cell.height() * 7 * scale).toPoint()),
+                 TerminalTheme::viewBackground().rgb());
+    }
+
+    void rendersFullScreenProgram()
+    {
+        resizeToCells(50, 10);
+        m_view->feed("$ top\r\n\x1b[?1049h\x1b[H\x1b[2J"
+                     "\x1b[44;97m  PID USER   %CPU COMMAND                         \x1b[0m\r\n"
+                     "    1 root    0.3 systemd\r\n"
+                     "  812 ops    \x1b[31m97.5\x1b[0m \x1b[1mpostgres\x1b[0m\r\n"
+                     "┌────────────┐\r\n│ 内存 ▇▇▇▁▁ │\r\n└────────────┘"
+                     "\x1b[10;1H\x1b[7m q 退出 \x1b[0m");
+        const QImage alternate = render(QStringLiteral("terminal-alternate-screen.png"));
+        QVERIFY(!alternate.isNull());
+        QVERIFY(m_view->emulator().alternateScreen());
+        m_view->feed("\x1b[?1049l");
+        QVERIFY(m_view->activeBufferText().startsWith("$ top\n"));
+    }
+
+    void rendersChinese()
+    {
+        m_view->setFontSize(16);
+        resizeToCells(40, 6);
+        m_view->feed("$ cat 说明.txt\r\n这是一台生产服务器，请谨慎操作。\r\n"
+                     "混排 mixed 文本 OK｜全角：ＡＢＣ\r\n\x1b[32m✔ 部署完成\x1b[0m\r\n$ ");
+        const QImage image = render(QStringLiteral("terminal-chinese.png"));
+        QVERIFY(!image.isNull());
+        QCOMPARE(m_view->emulator().screenCell(1, 2).codepoint(), U'是');
+    }
+};
+
+QTEST_MAIN(TestTerminalView)
+#include "tst_terminalview.moc"
