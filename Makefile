@@ -2,8 +2,10 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CTEST_ARGS ?=
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -29,6 +31,12 @@ bench: build
 		[ -x "$$benchmark" ] && [ -f "$$benchmark" ] || continue; \
 		echo "== $$benchmark"; "$$benchmark" || exit 1; \
 	done
+
+# libFuzzer targets, built with clang in their own folder; each runs for FUZZ_SECONDS.
+fuzz: deps
+	fuzz/fuzz.sh build $(FUZZ_DIR)
+	fuzz/fuzz.sh run $(FUZZ_DIR) fuzz_backup_decode $(FUZZ_SECONDS)
+	fuzz/fuzz.sh run $(FUZZ_DIR) fuzz_sshconfig_parse $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

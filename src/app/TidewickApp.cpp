@@ -1,6 +1,7 @@
 #include "TidewickApp.h"
 
 #include "AppStore.h"
+#include "CommandLine.h"
 #include "ModelContainer.h"
 #include "ModelContext.h"
 #include "Persistence.h"
@@ -58,6 +59,9 @@ TidewickApp::~TidewickApp()
 
 int TidewickApp::run(int &argc, char **argv)
 {
+    if (CommandLine::isCommand(argc, argv))
+        return CommandLine::run(argc, argv);
+
     auto container = Persistence::makeContainer(false);
     if (!container)
         return reportUnopenableStore(argc, argv, container.error());

@@ -1,0 +1,2 @@
+qt_add_executable(bench_exchange bench_exchange.cpp)
+target_link_libraries(bench_exchange PRIVATE tidewickcore benchmark::benchmark)

@@ -1,0 +1,161 @@
+#include "CommandLine.h"
+
+#include "BackupService.h"
+#include "ModelContainer.h"
+#include "ModelContext.h"
+#include "Persistence.h"
+#include "SSHConfigImporter.h"
+#include "Server.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace CommandLine {
+
+namespace {
+
+constexpr int failed = 1;
+constexpr int misused = 2;
+
+void say(const QString &text)
+{
+    std::fputs(text.toUtf8().append('\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+int fail(const QString &text)
+{
+    std::fputs(text.toUtf8().append('\n').constData(), stderr);
+    return failed;
+}
+
+int usage()
+{
+    std::fputs(QStringLiteral("用法：tidewick export 文件\n"
+                              "      tidewick import 文件 [--yes]\n"
+                              "      tidewick import-ssh-config [--yes]\n")
+                   .toUtf8()
+                   .constData(),
+               stderr);
+    return misused;
+}
+
+// Asks on the terminal; anything but y or yes (or the end of input) declines.
+bool confirmed(const QString &question)
+{
+    std::fputs((question + QStringLiteral(" [y/N] ")).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        return false;
+    const QString reply = QString::fromStdString(answer).trimmed().toLower();
+    return reply == u"y" || reply == u"yes";
+}
+
+// Servers to plan against; a store that cannot list them counts as empty, as in the windows.
+QList<Server *> existingServers(ModelContext &context)
+{
+    auto servers = context.fetch<Server>();
+    return servers ? *servers : QList<Server *>();
+}
+
+int exportBackup(ModelContext &context, const QString &path)
+{
+    const QString prefix = QStringLiteral("导出失败：");
+    auto document = BackupService::makeDocument(context);
+    if (!document)
+        return fail(prefix + document.error().description());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(prefix + file.errorString());
+    file.write(BackupService::encode(*document));
+    if (!file.commit())
+        return fail(prefix + file.errorString());
+    say(QStringLiteral("备份已导出"));
+    return 0;
+}
+
+int importBackup(ModelContext &context, const QString &path, bool assumeYes)
+{
+    const QString prefix = QStringLiteral("导入失败：");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(prefix + file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(prefix + file.errorString());
+    auto document = BackupService::decode(bytes);
+    if (!document)
+        return fail(prefix + document.error().description());
+
+    const auto plan = BackupService::makePlan(*document, existingServers(context));
+    say(BackupService::confirmationMessage(plan));
+    if (!assumeYes && !confirmed(QStringLiteral("导入备份？")))
+        return fail(QStringLiteral("已取消，没有导入任何内容"));
+    auto summary = BackupService::apply(*document, plan, context);
+    if (!summary)
+        return fail(prefix + summary.error().description());
+    say(BackupService::summaryMessage(*summary));
+    return 0;
+}
+
+int importSSHConfig(ModelContext &context, bool assumeYes)
+{
+    auto hosts = SSHConfigImporter::loadDefaultConfig();
+    if (!hosts)
+        return fail(hosts.error().description());
+    const auto plan = SSHConfigImporter::makePlan(*hosts, existingServers(context));
+    for (const SSHConfigImporter::ParsedHost &host : plan.newHosts) {
+        QString line = QStringLiteral("%1\t%2@%3 · %4").arg(host.alias, host.user, host.host).arg(host.port);
+        if (host.identityFile)
+            line += u'\t' + *host.identityFile;
+        say(line);
+    }
+    if (plan.skipped > 0)
+        say(QStringLiteral("已有 %1 台相同的服务器，将跳过。").arg(plan.skipped));
+    if (!assumeYes && !confirmed(QStringLiteral("导入 %1 台？").arg(plan.newHosts.size())))
+        return fail(QStringLiteral("已取消，没有导入任何内容"));
+    auto added = SSHConfigImporter::apply(plan.newHosts, context);
+    if (!added)
+        return fail(QStringLiteral("导入失败：") + added.error().description());
+    say(QStringLiteral("新增 %1 台，跳过 %2 台").arg(*added).arg(plan.skipped));
+    return 0;
+}
+
+} // namespace
+
+bool isCommand(int argc, char **argv)
+{
+    return argc > 1 && argv[1][0] != '-';
+}
+
+int run(int &argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tidewick"));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString command = arguments.takeFirst();
+    const bool assumeYes = arguments.removeAll(QStringLiteral("--yes")) > 0;
+
+    const bool takesFile = command == u"export" || command == u"import";
+    const bool known = takesFile || command == u"import-ssh-config";
+    if (!known || arguments.size() != (takesFile ? 1 : 0) || (command == u"export" && assumeYes))
+        return usage();
+
+    auto container = Persistence::makeContainer(false);
+    if (!container)
+        return fail(QStringLiteral("无法打开本地数据库：") + container.error().description());
+    ModelContext &context = *(*container)->mainContext();
+    if (command == u"export")
+        return exportBackup(context, arguments.first());
+    if (command == u"import")
+        return importBackup(context, arguments.first(), assumeYes);
+    return importSSHConfig(context, assumeYes);
+}
+
+} // namespace CommandLine

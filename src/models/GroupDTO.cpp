@@ -1,0 +1,33 @@
+#include "GroupDTO.h"
+
+#include "JsonFieldReader.h"
+#include "JsonFieldWriter.h"
+#include "ServerGroup.h"
+
+GroupDTO GroupDTO::fromRecord(const ServerGroup &group)
+{
+    return {group.id(), group.name(), group.sortIndex(), group.colorHex()};
+}
+
+QJsonObject GroupDTO::toJson() const
+{
+    JsonFieldWriter writer;
+    writer.set(QLatin1StringView("id"), id);
+    writer.set(QLatin1StringView("name"), name);
+    writer.set(QLatin1StringView("sortIndex"), sortIndex);
+    writer.set(QLatin1StringView("colorHex"), colorHex);
+    return writer.object();
+}
+
+std::optional<GroupDTO> GroupDTO::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    JsonFieldReader reader(value.toObject());
+    GroupDTO group;
+    group.id = reader.uuid(QLatin1StringView("id"));
+    group.name = reader.string(QLatin1StringView("name"));
+    group.sortIndex = reader.integer(QLatin1StringView("sortIndex"));
+    group.colorHex = reader.optionalString(QLatin1StringView("colorHex"));
+    return reader.ok() ? std::optional(group) : std::nullopt;
+}

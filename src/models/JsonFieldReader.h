@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// Reads the typed fields of one object of a backup file. Any field that is missing when required,
+// or present with a value of the wrong type, marks the whole reader as failed; the caller checks
+// ok() once at the end instead of after every field. An absent key and a null value are alike.
+class JsonFieldReader {
+public:
+    explicit JsonFieldReader(const QJsonObject &object) : m_object(object) {}
+
+    bool ok() const { return m_ok; }
+
+    QString string(QLatin1StringView key);
+    std::optional<QString> optionalString(QLatin1StringView key);
+    qint64 integer(QLatin1StringView key);
+    std::optional<qint64> optionalInteger(QLatin1StringView key);
+    QDateTime date(QLatin1StringView key);
+    std::optional<QDateTime> optionalDate(QLatin1StringView key);
+    QUuid uuid(QLatin1StringView key);
+    std::optional<QUuid> optionalUuid(QLatin1StringView key);
+    QList<QUuid> uuids(QLatin1StringView key);
+    QJsonArray objects(QLatin1StringView key);
+
+    // The single value forms, shared with arrays of identifiers.
+    static std::optional<qint64> toInteger(const QJsonValue &value);
+    static std::optional<QDateTime> toDate(const QJsonValue &value);
+    static std::optional<QUuid> toUuid(const QJsonValue &value);
+
+private:
+    QJsonValue present(QLatin1StringView key);
+    bool absent(QLatin1StringView key) const;
+    template <typename T> T fail()
+    {
+        m_ok = false;
+        return T{};
+    }
+
+    QJsonObject m_object;
+    bool m_ok = true;
+};

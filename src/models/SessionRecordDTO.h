@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class SessionRecord;
+
+// A session record as a backup file holds it, linked to its server by identifier.
+struct SessionRecordDTO {
+    QUuid id;
+    QDateTime startedAt;
+    std::optional<QDateTime> endedAt;
+    std::optional<qint64> durationSeconds;
+    std::optional<qint32> exitCode;
+    QString endReason;
+    QUuid serverID;
+
+    bool operator==(const SessionRecordDTO &) const = default;
+
+    // Only for a record that has a server; one without is not part of a backup.
+    static SessionRecordDTO fromRecord(const SessionRecord &session);
+    QJsonObject toJson() const;
+    // Empty when a required key is missing, a value has the wrong type or an exit code does not
+    // fit in 32 bits.
+    static std::optional<SessionRecordDTO> fromJson(const QJsonValue &value);
+};

@@ -1,0 +1,29 @@
+#include "TagDTO.h"
+
+#include "JsonFieldReader.h"
+#include "JsonFieldWriter.h"
+#include "Tag.h"
+
+TagDTO TagDTO::fromRecord(const Tag &tag)
+{
+    return {tag.id(), tag.name()};
+}
+
+QJsonObject TagDTO::toJson() const
+{
+    JsonFieldWriter writer;
+    writer.set(QLatin1StringView("id"), id);
+    writer.set(QLatin1StringView("name"), name);
+    return writer.object();
+}
+
+std::optional<TagDTO> TagDTO::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    JsonFieldReader reader(value.toObject());
+    TagDTO tag;
+    tag.id = reader.uuid(QLatin1StringView("id"));
+    tag.name = reader.string(QLatin1StringView("name"));
+    return reader.ok() ? std::optional(tag) : std::nullopt;
+}

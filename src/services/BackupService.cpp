@@ -1,0 +1,345 @@
+#include "BackupService.h"
+
+#include "ModelContext.h"
+#include "Server.h"
+#include "ServerGroup.h"
+#include "SessionRecord.h"
+#include "Tag.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace BackupService {
+
+namespace {
+
+QStringView trimmedHorizontally(QStringView text)
+{
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+template <typename E> bool isRawValueOf(const QString &raw)
+{
+    for (const auto &entry : RawValueTable<E>::entries) {
+        if (raw == QLatin1StringView(entry.raw))
+            return true;
+    }
+    return false;
+}
+
+// The first reason a server cannot be imported, or nothing.
+std::optional<QString> serverProblem(const ServerDTO &server, const QSet<QUuid> &groupIds, const QSet<QUuid> &tagIds)
+{
+    if (trimmedHorizontally(server.host).isEmpty())
+        return QStringLiteral("缺少主机地址");
+    if (trimmedHorizontally(server.username).isEmpty())
+        return QStringLiteral("缺少登录用户");
+    if (server.port < 1 || server.port > 65535)
+        return QStringLiteral("端口 %1 超出 1–65535 范围").arg(server.port);
+    if (!isRawValueOf<ServerEnvironment>(server.environment))
+        return QStringLiteral("环境标记无法识别");
+    if (!isRawValueOf<AuthMode>(server.authMode))
+        return QStringLiteral("认证方式无法识别");
+    if (server.groupID && !groupIds.contains(*server.groupID))
+        return QStringLiteral("引用了备份中不存在的分组");
+    for (const QUuid &tagId : server.tagIDs) {
+        if (!tagIds.contains(tagId))
+            return QStringLiteral("引用了备份中不存在的标签");
+    }
+    return std::nullopt;
+}
+
+// The file's identifier when it is still free, a fresh one otherwise; either way it is taken.
+QUuid claimIdentifier(const QUuid &wanted, QSet<QUuid> &used)
+{
+    QUuid id = wanted;
+    while (used.contains(id))
+        id = QUuid::createUuid();
+    used.insert(id);
+    return id;
+}
+
+// Groups and tags of the document: reused when a record of the same name existed before the
+// import, created otherwise. Returns the record each identifier of the file stands for.
+template <typename R, typename DTO, typename Create>
+QHash<QUuid, R *> assignByName(const QList<DTO> &dtos, const QList<R *> &existing, ModelContext &context,
+                               Create create)
+{
+    QHash<QString, R *> byName;
+    QSet<QUuid> ids;
+    for (R *record : existing) {
+        if (!byName.contains(record->name()))
+            byName.insert(record->name(), record);
+        ids.insert(record->id());
+    }
+    QHash<QUuid, R *> assigned;
+    for (const DTO &dto : dtos) {
+        R *record = byName.value(dto.name);
+        if (!record) {
+            record = create(dto, claimIdentifier(dto.id, ids));
+            context.insert(record);
+        }
+        assigned.insert(dto.id, record);
+    }
+    return assigned;
+}
+
+Server *makeServer(const ServerDTO &dto, const QUuid &id, const QHash<QUuid, ServerGroup *> &groups,
+                   const QHash<QUuid, Tag *> &tags)
+{
+    auto *server = new Server;
+    server->setId(id);
+    server->setName(dto.name);
+    server->setHost(dto.host);
+    server->setDomain(dto.domain);
+    server->setPort(dto.port);
+    server->setUsername(dto.username);
+    server->setEnvironment(fromRawValue<ServerEnvironment>(dto.environment));
+    server->setAuthModeRaw(rawValue(fromRawValue<AuthMode>(dto.authMode)));
+    server->setPrivateKeyPath(dto.privateKeyPath);
+    server->setNotes(dto.notes);
+    server->setOwner(dto.owner);
+    server->setExpiryDate(dto.expiryDate);
+    server->setOsVersion(dto.osVersion);
+    server->setRegion(dto.region);
+    server->setCreatedAt(dto.createdAt);
+    server->setUpdatedAt(dto.updatedAt);
+    server->setLastConnectedAt(dto.lastConnectedAt);
+    server->setLastProbeAt(dto.lastProbeAt);
+    server->setLastLatencyMs(dto.lastLatencyMs);
+    if (dto.groupID)
+        server->setGroup(groups.value(*dto.groupID));
+    QList<Tag *> serverTags;
+    for (const QUuid &tagId : dto.tagIDs) {
+        if (Tag *tag = tags.value(tagId))
+            serverTags.append(tag);
+    }
+    server->setTags(serverTags);
+    return server;
+}
+
+SessionRecord *makeSession(const SessionRecordDTO &dto, const QUuid &id, Server *server)
+{
+    auto *session = new SessionRecord;
+    session->setId(id);
+    session->setStartedAt(dto.startedAt);
+    session->setEndedAt(dto.endedAt);
+    session->setDurationSeconds(dto.durationSeconds);
+    session->setExitCode(dto.exitCode);
+    session->setEndReason(fromRawValue<SessionEndReason>(dto.endReason));
+    session->setServer(server);
+    return session;
+}
+
+} // namespace
+
+QString ImportError::description() const
+{
+    switch (m_kind) {
+    case Kind::unsupportedVersion:
+        return QStringLiteral("备份文件版本 v%1 高于当前应用支持的 v%2，请先升级 Tidewick 再导入。")
+            .arg(m_version)
+            .arg(supportedVersion);
+    case Kind::invalid:
+        return QStringLiteral("备份文件校验未通过：") + m_reason;
+    case Kind::unreadable:
+        break;
+    }
+    return QStringLiteral("无法读取备份文件，请确认它是 Tidewick 导出的 JSON 文件。");
+}
+
+Expected<BackupDocument, StoreError> makeDocument(ModelContext &context)
+{
+    auto servers = context.fetch<Server>();
+    if (!servers)
+        return Unexpected{servers.error()};
+    auto groups = context.fetch<ServerGroup>();
+    if (!groups)
+        return Unexpected{groups.error()};
+    auto tags = context.fetch<Tag>();
+    if (!tags)
+        return Unexpected{tags.error()};
+    auto sessions = context.fetch<SessionRecord>();
+    if (!sessions)
+        return Unexpected{sessions.error()};
+
+    BackupDocument document;
+    document.exportedAt = QDateTime::currentDateTimeUtc();
+    document.groups.reserve(groups->size());
+    for (const ServerGroup *group : std::as_const(*groups))
+        document.groups.append(GroupDTO::fromRecord(*group));
+    document.tags.reserve(tags->size());
+    for (const Tag *tag : std::as_const(*tags))
+        document.tags.append(TagDTO::fromRecord(*tag));
+    document.servers.reserve(servers->size());
+    for (const Server *server : std::as_const(*servers))
+        document.servers.append(ServerDTO::fromRecord(*server));
+    document.sessions.reserve(sessions->size());
+    for (const SessionRecord *session : std::as_const(*sessions)) {
+        if (session->server())
+            document.sessions.append(SessionRecordDTO::fromRecord(*session));
+    }
+    return document;
+}
+
+QByteArray encode(const BackupDocument &document)
+{
+    // The writer leaves "/" alone; outside strings JSON has no "/" at all, so escaping every one
+    // of them escapes exactly the ones inside strings.
+    QByteArray bytes = QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented);
+    return bytes.replace('/', "\\/");
+}
+
+Expected<BackupDocument, ImportError> decode(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject())
+        return Unexpected{ImportError::unreadable()};
+    auto document = BackupDocument::fromJson(json.object());
+    if (!document)
+        return Unexpected{ImportError::unreadable()};
+    if (document->version > supportedVersion)
+        return Unexpected{ImportError::unsupportedVersion(document->version)};
+    if (auto valid = validate(*document); !valid)
+        return Unexpected{valid.error()};
+    return std::move(*document);
+}
+
+Expected<void, ImportError> validate(const BackupDocument &document)
+{
+    QSet<QUuid> groupIds;
+    for (const GroupDTO &group : document.groups)
+        groupIds.insert(group.id);
+    QSet<QUuid> tagIds;
+    for (const TagDTO &tag : document.tags)
+        tagIds.insert(tag.id);
+    QSet<QUuid> serverIds;
+    for (const ServerDTO &server : document.servers)
+        serverIds.insert(server.id);
+
+    for (const ServerDTO &server : document.servers) {
+        if (auto problem = serverProblem(server, groupIds, tagIds))
+            return Unexpected{ImportError::invalid(QStringLiteral("「%1」").arg(server.name) + *problem)};
+    }
+    for (const SessionRecordDTO &session : document.sessions) {
+        if (!serverIds.contains(session.serverID))
+            return Unexpected{ImportError::invalid(QStringLiteral("连接记录引用了备份中不存在的服务器"))};
+    }
+    return {};
+}
+
+ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &existingServers)
+{
+    QSet<QString> existingNames;
+    for (const Server *server : existingServers)
+        existingNames.insert(server->name());
+
+    ImportPlan plan;
+    QSet<QUuid> plannedIds;
+    for (const ServerDTO &server : document.servers) {
+        if (existingNames.contains(server.name)) {
+            plan.skippedServerNames.append(server.name);
+        } else {
+            plan.newServers.append(server);
+            plannedIds.insert(server.id);
+        }
+    }
+    for (const SessionRecordDTO &session : document.sessions) {
+        if (plannedIds.contains(session.serverID))
+            ++plan.sessionCount;
+    }
+    return plan;
+}
+
+Expected<ImportSummary, StoreError> apply(const BackupDocument &document, const ImportPlan &plan,
+                                          ModelContext &context)
+{
+    auto servers = context.fetch<Server>();
+    if (!servers)
+        return Unexpected{servers.error()};
+    auto sessions = context.fetch<SessionRecord>();
+    if (!sessions)
+        return Unexpected{sessions.error()};
+    auto groups = context.fetch<ServerGroup>();
+    if (!groups)
+        return Unexpected{groups.error()};
+    auto tags = context.fetch<Tag>();
+    if (!tags)
+        return Unexpected{tags.error()};
+
+    // Servers and session records share one pool of identifiers, so that no record of the import
+    // can take the identifier of any existing record.
+    QSet<QString> existingNames;
+    QSet<QUuid> usedIds;
+    usedIds.reserve(servers->size() + sessions->size() + plan.newServers.size() + document.sessions.size());
+    for (const Server *server : std::as_const(*servers)) {
+        existingNames.insert(server->name());
+        usedIds.insert(server->id());
+    }
+    for (const SessionRecord *session : std::as_const(*sessions))
+        usedIds.insert(session->id());
+
+    const auto groupFor = assignByName<ServerGroup>(
+        document.groups, *groups, context, [](const GroupDTO &dto, const QUuid &id) {
+            return new ServerGroup(id, dto.name, dto.sortIndex, dto.colorHex);
+        });
+    const auto tagFor = assignByName<Tag>(document.tags, *tags, context, [](const TagDTO &dto, const QUuid &id) {
+        return new Tag(id, dto.name);
+    });
+
+    ImportSummary summary;
+    summary.skippedServers = plan.skippedServerNames.size();
+    QHash<QUuid, Server *> serverFor;
+    for (const ServerDTO &dto : plan.newServers) {
+        // The store may have gained a server of this name since the plan was made.
+        if (existingNames.contains(dto.name))
+            continue;
+        Server *server = makeServer(dto, claimIdentifier(dto.id, usedIds), groupFor, tagFor);
+        context.insert(server);
+        serverFor.insert(dto.id, server);
+        ++summary.importedServers;
+    }
+    for (const SessionRecordDTO &dto : document.sessions) {
+        Server *server = serverFor.value(dto.serverID);
+        if (!server)
+            continue;
+        context.insert(makeSession(dto, claimIdentifier(dto.id, usedIds), server));
+        ++summary.importedSessions;
+    }
+
+    if (auto saved = context.save(); !saved) {
+        (void)context.rollback();
+        return Unexpected{saved.error()};
+    }
+    return summary;
+}
+
+QString confirmationMessage(const ImportPlan &plan)
+{
+    const qsizetype newCount = plan.newServers.size();
+    const qsizetype skipped = plan.skippedServerNames.size();
+    if (newCount == 0)
+        return QStringLiteral("备份中没有可导入的服务器（%1 台同名服务器已存在，将跳过）。").arg(skipped);
+    QString message = QStringLiteral("将新增 %1 台服务器").arg(newCount);
+    if (plan.sessionCount > 0)
+        message += QStringLiteral("与 %1 条连接记录").arg(plan.sessionCount);
+    if (skipped > 0)
+        message += QStringLiteral("；%1 台同名服务器将跳过").arg(skipped);
+    return message + QStringLiteral("。分组与标签按名称复用。");
+}
+
+QString summaryMessage(const ImportSummary &summary)
+{
+    return QStringLiteral("已导入 %1 台，跳过 %2 台").arg(summary.importedServers).arg(summary.skippedServers);
+}
+
+} // namespace BackupService

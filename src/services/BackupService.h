@@ -1,0 +1,83 @@
+#pragma once
+
+#include "BackupDocument.h"
+#include "Expected.h"
+#include "StoreError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class ModelContext;
+class Server;
+
+// Turns the store into a backup file and back. Import runs in three steps so that the user can
+// confirm before anything changes: decode (read and validate), makePlan (which servers are added
+// and which skipped by name) and apply (one save). Groups and tags are reused by name; servers are
+// never merged or overwritten. Main thread only; keeps nothing between calls.
+namespace BackupService {
+
+inline constexpr qint64 supportedVersion = BackupDocument::currentVersion;
+
+// What importing a document will do to the store as it is now.
+struct ImportPlan {
+    QList<ServerDTO> newServers;
+    QStringList skippedServerNames;
+    qint64 sessionCount = 0;
+
+    bool operator==(const ImportPlan &) const = default;
+};
+
+struct ImportSummary {
+    qint64 importedServers = 0;
+    qint64 skippedServers = 0;
+    qint64 importedSessions = 0;
+
+    bool operator==(const ImportSummary &) const = default;
+};
+
+// Why a file cannot be imported, with the text the user sees.
+class ImportError {
+public:
+    enum class Kind { unsupportedVersion, invalid, unreadable };
+
+    static ImportError unsupportedVersion(qint64 version) { return ImportError(Kind::unsupportedVersion, version, {}); }
+    static ImportError invalid(const QString &reason) { return ImportError(Kind::invalid, 0, reason); }
+    static ImportError unreadable() { return ImportError(Kind::unreadable, 0, {}); }
+
+    Kind kind() const { return m_kind; }
+    qint64 version() const { return m_version; }
+    QString reason() const { return m_reason; }
+    QString description() const;
+
+    bool operator==(const ImportError &) const = default;
+
+private:
+    ImportError(Kind kind, qint64 version, QString reason)
+        : m_kind(kind), m_version(version), m_reason(std::move(reason))
+    {
+    }
+
+    Kind m_kind;
+    qint64 m_version;
+    QString m_reason;
+};
+
+// The whole store; session records without a server are left out.
+Expected<BackupDocument, StoreError> makeDocument(ModelContext &context);
+// Pretty-printed UTF-8 JSON with sorted keys and every "/" escaped.
+QByteArray encode(const BackupDocument &document);
+Expected<BackupDocument, ImportError> decode(const QByteArray &bytes);
+Expected<void, ImportError> validate(const BackupDocument &document);
+ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &existingServers);
+// Writes the planned servers (and every group and tag of the document) in one save. A save that
+// fails is rolled back, so nothing of the import remains.
+Expected<ImportSummary, StoreError> apply(const BackupDocument &document, const ImportPlan &plan,
+                                          ModelContext &context);
+
+// The question put to the user before apply.
+QString confirmationMessage(const ImportPlan &plan);
+// What the user is told after apply.
+QString summaryMessage(const ImportSummary &summary);
+
+} // namespace BackupService

@@ -1,0 +1,191 @@
+#include "SSHConfigImporter.h"
+
+#include "ModelContext.h"
+#include "Server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace SSHConfigImporter {
+
+namespace {
+
+QStringView trimmedHorizontally(QStringView line)
+{
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && isBlank(line[begin]))
+        ++begin;
+    while (end > begin && isBlank(line[end - 1]))
+        --end;
+    return line.sliced(begin, end - begin);
+}
+
+// A decimal port with an optional leading "+", within 1 to 65535.
+std::optional<qint64> portValue(QStringView text)
+{
+    if (text.startsWith(u'+'))
+        text = text.sliced(1);
+    if (text.isEmpty())
+        return std::nullopt;
+    qint64 port = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        port = port * 10 + (c.unicode() - u'0');
+        if (port > 65535)
+            return std::nullopt;
+    }
+    if (port < 1)
+        return std::nullopt;
+    return port;
+}
+
+QString serverKey(const QString &host, qint64 port, const QString &user)
+{
+    return host + u'|' + QString::number(port) + u'|' + user;
+}
+
+} // namespace
+
+QString ImportError::description() const
+{
+    switch (m_kind) {
+    case Kind::readFailed:
+        return QStringLiteral("无法读取 SSH 配置文件：") + m_reason;
+    case Kind::fileNotFound:
+        return QStringLiteral("没有找到 ~/.ssh/config 文件。可以先创建一个，再回到这里导入。");
+    case Kind::noValidHosts:
+        break;
+    }
+    return QStringLiteral("SSH 配置文件里没有可导入的 Host 条目（含通配符的条目会被跳过）。");
+}
+
+QString currentUserName()
+{
+    const passwd *entry = getpwuid(getuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+QList<ParsedHost> parse(const QString &text)
+{
+    const QString userName = currentUserName();
+    QList<ParsedHost> hosts;
+    std::optional<ParsedHost> current;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        // A file written on Windows ends its lines with CR LF; the CR is part of the line ending,
+        // not of the last value.
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        line = trimmedHorizontally(line);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList words = line.toString().replace(u'=', u' ').split(u' ', Qt::SkipEmptyParts);
+        if (words.size() < 2)
+            continue;
+        const QString keyword = words[0].toLower();
+        const QString &value = words[1];
+        if (keyword == u"host") {
+            if (current)
+                hosts.append(*current);
+            current.reset();
+            // A pattern matches many machines and names none of them.
+            if (!value.contains(u'*') && !value.contains(u'?'))
+                current = ParsedHost{value, value, userName, 22, std::nullopt};
+        } else if (!current) {
+            continue;
+        } else if (keyword == u"hostname") {
+            current->host = value;
+        } else if (keyword == u"user") {
+            current->user = value;
+        } else if (keyword == u"port") {
+            if (const auto port = portValue(value))
+                current->port = *port;
+        } else if (keyword == u"identityfile") {
+            if (!current->identityFile)
+                current->identityFile = value;
+        }
+    }
+    if (current)
+        hosts.append(*current);
+    return hosts;
+}
+
+Expected<QList<ParsedHost>, ImportError> parseFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Unexpected{ImportError::fileNotFound()};
+    if (info.isDir())
+        return Unexpected{ImportError::readFailed(QStringLiteral("这是一个文件夹，不是文件"))};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Unexpected{ImportError::readFailed(file.errorString())};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Unexpected{ImportError::readFailed(file.errorString())};
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return Unexpected{ImportError::readFailed(QStringLiteral("文件内容不是有效的 UTF-8 文本"))};
+    return parse(text);
+}
+
+Expected<QList<ParsedHost>, ImportError> loadDefaultConfig()
+{
+    auto hosts = parseFile(QDir::homePath() + QStringLiteral("/.ssh/config"));
+    if (hosts && hosts->isEmpty())
+        return Unexpected{ImportError::noValidHosts()};
+    return hosts;
+}
+
+ImportPlan makePlan(const QList<ParsedHost> &hosts, const QList<Server *> &existingServers)
+{
+    QSet<QString> stored;
+    for (const Server *server : existingServers)
+        stored.insert(serverKey(server->host(), server->port(), server->username()));
+
+    ImportPlan plan;
+    QSet<QString> seen;
+    for (const ParsedHost &host : hosts) {
+        const QString key = serverKey(host.host, host.port, host.user);
+        if (stored.contains(key) || seen.contains(key)) {
+            ++plan.skipped;
+        } else {
+            seen.insert(key);
+            plan.newHosts.append(host);
+        }
+    }
+    return plan;
+}
+
+Expected<qint64, StoreError> apply(const QList<ParsedHost> &hosts, ModelContext &context)
+{
+    for (const ParsedHost &host : hosts) {
+        auto *server = new Server;
+        server->setName(host.alias);
+        server->setHost(host.host);
+        server->setPort(host.port);
+        server->setUsername(host.user);
+        server->setEnvironment(ServerEnvironment::development);
+        server->setAuthModeRaw(rawValue(AuthMode::keyAgent));
+        server->setPrivateKeyPath(host.identityFile);
+        context.insert(server);
+    }
+    // Without a rollback the unsaved servers would stay pending and reach the file with the next
+    // unrelated save, after the user was told the import failed.
+    if (auto saved = context.save(); !saved) {
+        (void)context.rollback();
+        return Unexpected{saved.error()};
+    }
+    return hosts.size();
+}
+
+} // namespace SSHConfigImporter

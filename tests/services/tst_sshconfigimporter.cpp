@@ -1,0 +1,179 @@
+#include "SSHConfigImporter.h"
+#include "StoreDump.h"
+#include "TestEnvironment.h"
+
+// The ~/.ssh/config import: what the parser makes of each kind of line, reading the file, the
+// plan against stored servers and the servers it creates.
+class TestSSHConfigImporter : public QObject {
+    Q_OBJECT
+
+private:
+    using ParsedHost = SSHConfigImporter::ParsedHost;
+    std::unique_ptr<TestEnvironment> m_environment;
+
+    static ParsedHost host(const QString &alias, const QString &hostName, const QString &user, qint64 port = 22,
+                           std::optional<QString> identityFile = std::nullopt)
+    {
+        return {alias, hostName, user, port, std::move(identityFile)};
+    }
+
+    static QString me() { return SSHConfigImporter::currentUserName(); }
+
+    void writeConfig(const QByteArray &contents)
+    {
+        QDir().mkpath(m_environment->path(".ssh"));
+        QFile file(m_environment->path(".ssh/config"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+private slots:
+    void init() { m_environment = std::make_unique<TestEnvironment>(); }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<ParsedHost>>("hosts");
+        const QString user = me();
+        QTest::addRow("all four keywords") << "Host web\n  HostName 10.0.0.5\n  User deploy\n  Port 2222\n"
+                                           << QList{host("web", "10.0.0.5", "deploy", 2222)};
+        QTest::addRow("equals signs") << "Host=web\nHostName = 10.0.0.5\nport=2222\n"
+                                      << QList{host("web", "10.0.0.5", user, 2222)};
+        QTest::addRow("defaults") << "Host web\n" << QList{host("web", "web", user)};
+        QTest::addRow("keywords in any case") << "HOST web\nhOsTnAmE h\n" << QList{host("web", "h", user)};
+        QTest::addRow("first pattern only") << "Host web db\n" << QList{host("web", "web", user)};
+        QTest::addRow("negated pattern as alias") << "Host !web\n" << QList{host("!web", "!web", user)};
+        QTest::addRow("wildcard entries skipped with their lines")
+            << "Host *\n User root\nHost web-?\n HostName x\nHost db\n" << QList{host("db", "db", user)};
+        QTest::addRow("invalid ports keep the last valid one")
+            << "Host a\nPort 2200\nPort 0\nPort 70000\nPort ssh\nPort -22\nPort 22.0\nHost b\nPort +2022\n"
+            << QList{host("a", "a", user, 2200), host("b", "b", user, 2022)};
+        QTest::addRow("first identity file, last host name")
+            << "Host a\nIdentityFile ~/.ssh/one\nIdentityFile ~/.ssh/two\nHostName x\nHostName y\n"
+            << QList{host("a", "y", user, 22, QStringLiteral("~/.ssh/one"))};
+        QTest::addRow("lines before the first host ignored") << "User admin\nPort 2222\nHost a\n"
+                                                             << QList{host("a", "a", user)};
+        QTest::addRow("comments and blank lines") << "# Host hidden\n\n   \t\nHost a # not a comment\n  #User x\n"
+                                                  << QList{host("a", "a", user)};
+        QTest::addRow("match and include keep the entry")
+            << "Host a\nMatch host x\nInclude other\nUser later\nProxyJump j\n" << QList{host("a", "a", "later")};
+        QTest::addRow("tab keeps keyword and value together") << "Host a\nUser\tadmin\n\tPort 2\n"
+                                                              << QList{host("a", "a", user, 2)};
+        QTest::addRow("quotes are plain characters") << "Host \"a b\"\n" << QList{host("\"a", "\"a", user)};
+        QTest::addRow("keyword without value") << "Host\nHost a\nUser\n" << QList{host("a", "a", user)};
+        QTest::addRow("duplicate aliases kept") << "Host a\nHost a\n" << QList{host("a", "a", user), host("a", "a", user)};
+        QTest::addRow("line ends with CR LF") << "Host a\r\nHostName b\r\nPort 22\r\n" << QList{host("a", "b", user)};
+        QTest::addRow("nothing usable") << "# only a comment\nHost *\n" << QList<ParsedHost>{};
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<ParsedHost>, hosts);
+        QCOMPARE(SSHConfigImporter::parse(text), hosts);
+    }
+
+    void loadDefaultConfigReadsTheHomeFolder()
+    {
+        QCOMPARE(SSHConfigImporter::loadDefaultConfig().error(), SSHConfigImporter::ImportError::fileNotFound());
+        QCOMPARE(SSHConfigImporter::ImportError::fileNotFound().description(),
+                 QStringLiteral("没有找到 ~/.ssh/config 文件。可以先创建一个，再回到这里导入。"));
+
+        writeConfig("Host *\n  User root\n");
+        const auto empty = SSHConfigImporter::loadDefaultConfig();
+        QCOMPARE(empty.error(), SSHConfigImporter::ImportError::noValidHosts());
+        QCOMPARE(empty.error().description(),
+                 QStringLiteral("SSH 配置文件里没有可导入的 Host 条目（含通配符的条目会被跳过）。"));
+
+        writeConfig("Host 数据库\n  HostName db.example.cn\n");
+        const auto hosts = SSHConfigImporter::loadDefaultConfig();
+        QVERIFY(hosts);
+        QCOMPARE(*hosts, QList{host(QStringLiteral("数据库"), "db.example.cn", me())});
+    }
+
+    void unreadableFilesFail()
+    {
+        writeConfig("Host a\n  User \xff\xfe\n");
+        const auto notText = SSHConfigImporter::parseFile(m_environment->path(".ssh/config"));
+        QCOMPARE(notText.error().kind(), SSHConfigImporter::ImportError::Kind::readFailed);
+        QVERIFY(notText.error().description().startsWith(QStringLiteral("无法读取 SSH 配置文件：")));
+
+        const auto folder = SSHConfigImporter::parseFile(m_environment->path(".ssh"));
+        QCOMPARE(folder.error().kind(), SSHConfigImporter::ImportError::Kind::readFailed);
+    }
+
+    void planSkipsStoredAndRepeatedMachines()
+    {
+        auto store = openStore(m_environment->path("store/Tidewick.sqlite"));
+        auto *stored = new Server;
+        stored->setName(QStringLiteral("生产库"));
+        stored->setHost(QStringLiteral("10.0.0.5"));
+        stored->setPort(22);
+        stored->setUsername(QStringLiteral("root"));
+        store->mainContext()->insert(stored);
+
+        const QList<ParsedHost> hosts = {host("db", "10.0.0.5", "root"),         host("web", "10.0.0.6", "root"),
+                                         host("web-alias", "10.0.0.6", "root"), host("web2", "10.0.0.6", "Root"),
+                                         host("web3", "10.0.0.6", "root", 2222)};
+        const auto plan = SSHConfigImporter::makePlan(hosts, {stored});
+        QCOMPARE(plan.newHosts, (QList{hosts[1], hosts[3], hosts[4]}));
+        QCOMPARE(plan.skipped, 2);
+    }
+
+    void applyCreatesOneServerPerHost()
+    {
+        const QString path = m_environment->path("store/Tidewick.sqlite");
+        auto store = openStore(path);
+        ModelContext &context = *store->mainContext();
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const auto created = SSHConfigImporter::apply(
+            {host("web", "10.0.0.6", "deploy", 2222, QStringLiteral("~/.ssh/id_web")), host("db", "db", "root")}, context);
+        QVERIFY(created);
+        QCOMPARE(*created, 2);
+        QVERIFY(!context.hasChanges());
+
+        const auto servers = *context.fetch<Server>();
+        QCOMPARE(servers.size(), 2);
+        const Server *web = servers.first();
+        QCOMPARE(web->name(), QStringLiteral("web"));
+        QCOMPARE(web->host(), QStringLiteral("10.0.0.6"));
+        QCOMPARE(web->port(), 2222);
+        QCOMPARE(web->username(), QStringLiteral("deploy"));
+        QCOMPARE(web->domain(), QString());
+        QCOMPARE(web->environmentRaw(), QStringLiteral("dev"));
+        QCOMPARE(web->authModeRaw(), QStringLiteral("keyAgent"));
+        QCOMPARE(web->privateKeyPath(), QStringLiteral("~/.ssh/id_web"));
+        QCOMPARE(servers.last()->privateKeyPath(), std::nullopt);
+        QVERIFY(web->notes().isEmpty() && web->owner().isEmpty() && web->osVersion().isEmpty() && web->region().isEmpty());
+        QCOMPARE(web->expiryDate(), std::nullopt);
+        QCOMPARE(web->group(), nullptr);
+        QVERIFY(web->tags().isEmpty());
+        QVERIFY(web->createdAt() >= before && web->updatedAt() == web->createdAt());
+        QVERIFY(servers.first()->id() != servers.last()->id());
+    }
+
+    void failedSaveLeavesNothingOfTheImport()
+    {
+        const QString path = m_environment->path("store/Tidewick.sqlite");
+        auto store = openStore(path);
+        ModelContext &context = *store->mainContext();
+        auto *kept = new Server;
+        kept->setName(QStringLiteral("kept"));
+        context.insert(kept);
+        QVERIFY(context.save());
+        const QString before = storeDump(path);
+        QVERIFY(executeSql(path, "CREATE TRIGGER refuse BEFORE INSERT ON servers "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
+
+        const auto failed = SSHConfigImporter::apply({host("a", "a", "root"), host("b", "b", "root")}, context);
+        QVERIFY(!failed);
+        QCOMPARE(failed.error().kind(), StoreError::Kind::writeFailed);
+        QVERIFY(!context.hasChanges());
+        QCOMPARE(context.fetch<Server>()->size(), 1);
+        QVERIFY(executeSql(path, "DROP TRIGGER refuse;"));
+        QVERIFY(context.save());
+        QCOMPARE(storeDump(path), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSSHConfigImporter)
+#include "tst_sshconfigimporter.moc"
