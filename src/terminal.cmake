@@ -1,9 +1,11 @@
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 target_sources(tidewickcore PRIVATE
+    terminal/TerminalBoxDrawing.cpp terminal/TerminalBoxDrawing.h
     terminal/TerminalCell.h
     terminal/TerminalEmulator.cpp terminal/TerminalEmulator.h
     terminal/TerminalKeyboard.cpp terminal/TerminalKeyboard.h
+    terminal/TerminalPackedLine.cpp terminal/TerminalPackedLine.h
     terminal/TerminalRenderer.cpp terminal/TerminalRenderer.h
     terminal/TerminalScrollback.cpp terminal/TerminalScrollback.h
     terminal/TerminalSelection.cpp terminal/TerminalSelection.h

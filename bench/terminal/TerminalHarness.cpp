@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <pty.h>
 #include <sys/wait.h>
@@ -96,6 +97,7 @@ bool TerminalHarness::start(const QStringList &command)
         ::_exit(127);
     }
     m_finished = false;
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminalHarness::readOutput);
     return true;
@@ -103,8 +105,10 @@ bool TerminalHarness::start(const QStringList &command)
 
 void TerminalHarness::readOutput()
 {
-    // At most a few reads per wake-up, so that frames still get drawn while output streams in.
-    for (int reads = 0; reads < 4; ++reads) {
+    // Drain what is there, but return to the event loop now and then so that frames get drawn.
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 8) {
         const ssize_t count = ::read(m_master, m_buffer.data(), static_cast<size_t>(m_buffer.size()));
         if (count > 0) {
             m_view->feed(QByteArrayView(m_buffer.constData(), count));

@@ -54,7 +54,9 @@ median_harness() {
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+# Qt Quick draws with its raster back end here: Xvfb has no GPU, and Mesa's software OpenGL
+# costs far more time and memory than it would on real hardware.
+export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software LC_ALL=C.UTF-8
 for _ in $(seq 50); do
     xdpyinfo >/dev/null 2>&1 && break
     [[ -e /tmp/.X11-unix/X${display#:} ]] && break

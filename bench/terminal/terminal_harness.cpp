@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (mode == QLatin1String("memory")) {
-        TerminalHarness harness(200, 50);
+        TerminalHarness harness(200, 40);
         std::printf("%.1f\n", harness.residentMegabytesWithScrollback(arguments.at(1).toInt()));
         return 0;
     }

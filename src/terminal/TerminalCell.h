@@ -33,11 +33,6 @@ struct TerminalCell {
     char32_t codepoint() const { return glyph & CodepointMask; }
     bool has(Flag flag) const { return (glyph & flag) != 0; }
     uint32_t flags() const { return glyph & FlagMask; }
-    bool isBlank() const
-    {
-        const char32_t c = codepoint();
-        return (c == 0 || c == U' ') && background == DefaultColor && !has(Reverse);
-    }
     // Same look apart from the character itself: such neighbours are drawn as one run.
     bool sameStyle(const TerminalCell &other) const
     {

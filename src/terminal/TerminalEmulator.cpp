@@ -306,10 +306,15 @@ int TerminalEmulator::onBell(void *user)
 int TerminalEmulator::onPushLine(int cols, const VTermScreenCell *cells, void *user)
 {
     auto *self = static_cast<TerminalEmulator *>(user);
-    std::vector<TerminalCell> line(static_cast<size_t>(cols));
-    for (int column = 0; column < cols; ++column)
-        line[static_cast<size_t>(column)] = self->compactCell(cells[column]);
-    self->m_scrollback.push(std::move(line));
+    // Trailing empty cells are not kept, so only the cells before them are converted.
+    int used = cols;
+    while (used > 0 && cells[used - 1].chars[0] == 0 && !cells[used - 1].attrs.reverse &&
+           VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg))
+        --used;
+    self->m_pushBuffer.resize(static_cast<size_t>(used));
+    for (int column = 0; column < used; ++column)
+        self->m_pushBuffer[static_cast<size_t>(column)] = self->compactCell(cells[column]);
+    self->m_scrollback.push(self->m_pushBuffer.data(), used);
     ++self->m_pushedLines;
     return 1;
 }

@@ -87,6 +87,7 @@ private:
     VTermColor m_defaultBackground{};
     QSize m_size;
     TerminalScrollback m_scrollback;
+    std::vector<TerminalCell> m_pushBuffer;
     TerminalSgrRewriter m_rewriter;
     QByteArray m_rewritten;
     QPoint m_cursor;

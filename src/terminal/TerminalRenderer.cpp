@@ -1,5 +1,6 @@
 #include "TerminalRenderer.h"
 
+#include "TerminalBoxDrawing.h"
 #include "TerminalTheme.h"
 #include "TerminalView.h"
 
@@ -109,6 +110,11 @@ void TerminalRenderer::paintRun(QPainter *painter, qreal y, const std::vector<Te
         if (cell.has(TerminalCell::Wide)) {
             flush();
             drawGlyph(painter, column * m_cellWidth, y, c, 2);
+            continue;
+        }
+        if (TerminalBoxDrawing::draw(painter, QRectF(column * m_cellWidth, y, m_cellWidth, m_cellHeight), c,
+                                     colors.foreground)) {
+            flush();
             continue;
         }
         if (narrowStart < 0)

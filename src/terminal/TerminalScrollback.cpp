@@ -7,28 +7,20 @@ TerminalScrollback::TerminalScrollback(int capacity)
 {
 }
 
-void TerminalScrollback::push(std::vector<TerminalCell> line)
+void TerminalScrollback::push(const TerminalCell *cells, int count)
 {
-    auto end = line.end();
-    while (end != line.begin() && (end - 1)->isBlank() && !(end - 1)->has(TerminalCell::Continuation))
-        --end;
-    line.erase(end, line.end());
-    line.shrink_to_fit();
-
+    TerminalPackedLine line(cells, count);
     // A slot freed by popNewest() is reused before the ring grows (m_first stays 0 until it is full).
     if (m_size < static_cast<int>(m_lines.size())) {
-        m_lines[physicalIndex(m_size)] = std::move(line);
+        m_lines[static_cast<size_t>(physicalIndex(m_size))] = std::move(line);
         ++m_size;
-        return;
-    }
-    if (m_size < m_capacity) {
+    } else if (m_size < m_capacity) {
         m_lines.push_back(std::move(line));
         ++m_size;
-        return;
+    } else {
+        m_lines[static_cast<size_t>(m_first)] = std::move(line);
+        m_first = (m_first + 1) % m_capacity;
     }
-    // Full: the oldest line makes room for the new one.
-    m_lines[m_first] = std::move(line);
-    m_first = (m_first + 1) % m_capacity;
 }
 
 std::vector<TerminalCell> TerminalScrollback::popNewest()
@@ -36,17 +28,13 @@ std::vector<TerminalCell> TerminalScrollback::popNewest()
     if (m_size == 0)
         return {};
     --m_size;
-    return std::move(m_lines[physicalIndex(m_size)]);
+    TerminalPackedLine &slot = m_lines[static_cast<size_t>(physicalIndex(m_size))];
+    std::vector<TerminalCell> cells = slot.cells();
+    slot = TerminalPackedLine();
+    return cells;
 }
 
-const std::vector<TerminalCell> &TerminalScrollback::line(int index) const
+std::vector<TerminalCell> TerminalScrollback::line(int index) const
 {
-    return m_lines[physicalIndex(index)];
-}
-
-void TerminalScrollback::clear()
-{
-    m_lines.clear();
-    m_first = 0;
-    m_size = 0;
+    return m_lines[static_cast<size_t>(physicalIndex(index))].cells();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "TerminalCell.h"
+#include "TerminalPackedLine.h"
 
 #include <vector>
 
 // Lines that scrolled off the top of the main screen, oldest first, in a ring of fixed capacity.
-// Trailing blank cells are not stored; a line reads back padded with empty cells.
+// Lines may be shorter than the screen is wide (trailing empty cells are not stored).
 class TerminalScrollback {
 public:
     explicit TerminalScrollback(int capacity);
@@ -13,12 +14,12 @@ public:
     int capacity() const { return m_capacity; }
     int size() const { return m_size; }
 
-    void push(std::vector<TerminalCell> line);
+    // Adds a newest line; the oldest one goes when the ring is full.
+    void push(const TerminalCell *cells, int count);
     // Removes and returns the newest line (the one that returns to the screen when it grows).
     std::vector<TerminalCell> popNewest();
     // Line `index` counted from the oldest (0) to the newest (size() - 1).
-    const std::vector<TerminalCell> &line(int index) const;
-    void clear();
+    std::vector<TerminalCell> line(int index) const;
 
 private:
     int physicalIndex(int index) const { return (m_first + index) % m_capacity; }
@@ -26,5 +27,5 @@ private:
     int m_capacity;
     int m_first = 0;
     int m_size = 0;
-    std::vector<std::vector<TerminalCell>> m_lines;
+    std::vector<TerminalPackedLine> m_lines;
 };

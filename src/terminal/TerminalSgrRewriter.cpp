@@ -99,7 +99,8 @@ void TerminalSgrRewriter::rewrite(QByteArrayView input, QByteArray &output)
 void TerminalSgrRewriter::finishSequence(QByteArray &output)
 {
     m_state = State::Ground;
-    if (m_pending.endsWith('m')) {
+    // Most sequences have no 2 in them at all and pass as they are.
+    if (m_pending.endsWith('m') && m_pending.contains('2')) {
         bool changed = false;
         const QByteArray parameters =
             rewrittenParameters(QByteArrayView(m_pending).sliced(2, m_pending.size() - 3), changed);

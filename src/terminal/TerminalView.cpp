@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int WheelLinesPerStep = 3;
+// Output is drawn at most once per 60 Hz frame, however fast it arrives.
+constexpr int FrameMilliseconds = 16;
 
 bool isCtrlShift(const QKeyEvent *event)
 {
@@ -37,6 +39,9 @@ TerminalView::TerminalView(QQuickItem *parent)
     setFillColor(TerminalTheme::viewBackground());
     setOpaquePainting(true);
     m_renderer.setFontSize(m_fontSize);
+    m_repaintTimer.setSingleShot(true);
+    m_repaintTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_repaintTimer, &QTimer::timeout, this, &TerminalView::flushRepaint);
 
     connect(&m_emulator, &TerminalEmulator::sendRequested, this, &TerminalView::sendRequested);
     connect(&m_emulator, &TerminalEmulator::bellRung, this, [this] {
@@ -101,15 +106,13 @@ void TerminalView::feedText(const QString &text)
 
 void TerminalView::afterOutput()
 {
+    const auto [first, last] = m_emulator.takeDamagedRows();
     if (m_scrollOffset != 0) {
         // New output returns to the live screen.
         m_scrollOffset = 0;
-        m_emulator.takeDamagedRows();
-        updateAll();
-    } else {
-        const auto [first, last] = m_emulator.takeDamagedRows();
-        if (first >= 0)
-            updateRows(first, last);
+        scheduleRepaint(0, m_emulator.size().height() - 1);
+    } else if (first >= 0) {
+        scheduleRepaint(first, last);
     }
     if (m_emulator.cursor() != m_lastCursor) {
         m_lastCursor = m_emulator.cursor();
@@ -123,6 +126,29 @@ void TerminalView::updateAll()
     // Always with a rectangle: a plain update() is forgotten by a later update(rect) of the same
     // frame, and only that row would be drawn.
     update(QRect(0, 0, static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(height()))));
+}
+
+void TerminalView::scheduleRepaint(int first, int last)
+{
+    m_pendingFirst = m_pendingFirst < 0 ? first : std::min(m_pendingFirst, first);
+    m_pendingLast = std::max(m_pendingLast, last);
+    if (m_repaintTimer.isActive())
+        return;
+    // After a quiet spell (an echoed key) draw at once; during a stream wait for the next slot.
+    const qint64 since = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : FrameMilliseconds;
+    if (since >= FrameMilliseconds)
+        flushRepaint();
+    else
+        m_repaintTimer.start(static_cast<int>(FrameMilliseconds - since));
+}
+
+void TerminalView::flushRepaint()
+{
+    if (m_pendingFirst >= 0)
+        updateRows(m_pendingFirst, std::min(m_pendingLast, m_emulator.size().height() - 1));
+    m_pendingFirst = -1;
+    m_pendingLast = -1;
+    m_sinceRepaint.start();
 }
 
 void TerminalView::updateRows(int first, int last)

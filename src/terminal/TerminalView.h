@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QQuickPaintedItem>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 // The terminal of a session: draws the emulator's screen and scrollback, turns keys, input-method
@@ -34,6 +35,8 @@ public:
     void scrollBy(int lines);
     const TerminalEmulator &emulator() const { return m_emulator; }
     QString selectedText() const;
+    // Output arrived that is not yet scheduled for drawing (repaints wait for the next frame slot).
+    bool isRepaintPending() const { return m_repaintTimer.isActive(); }
     // The clipboard commands of the terminal (Ctrl+Shift+C, Ctrl+Shift+V).
     Q_INVOKABLE void copy() const;
     Q_INVOKABLE void paste();
@@ -72,6 +75,8 @@ private:
     void afterOutput();
     void updateAll();
     void updateRows(int first, int last);
+    void scheduleRepaint(int first, int last);
+    void flushRepaint();
     TerminalPosition positionAt(QPointF point) const;
     int firstVisibleLine() const { return m_emulator.scrollbackSize() - m_scrollOffset; }
     bool takesKey(const QKeyEvent *event) const;
@@ -88,5 +93,9 @@ private:
     bool m_selecting = false;
     TerminalPosition m_pressPosition;
     QElapsedTimer m_sinceDoubleClick;
+    QTimer m_repaintTimer;
+    QElapsedTimer m_sinceRepaint;
+    int m_pendingFirst = -1;
+    int m_pendingLast = -1;
     QPointF m_doubleClickPoint;
 };

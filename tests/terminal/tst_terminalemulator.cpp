@@ -167,6 +167,25 @@ private slots:
         QCOMPARE(scrolled.first().first().toInt(), 2);
     }
 
+    void scrollbackKeepsEveryCell_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addRow("plain") << QByteArray("plain text, é and ü");
+        QTest::addRow("styles") << QByteArray("\x1b[1;31mred\x1b[0m \x1b[2;3;4;7;9mall\x1b[0m \x1b[48;2;1;2;3m rgb ");
+        QTest::addRow("wide characters") << QByteArray("中文 and \x1b[32m绿色\x1b[0m 😀 end");
+    }
+
+    void scrollbackKeepsEveryCell()
+    {
+        QFETCH(QByteArray, output);
+        TerminalEmulator emulator(QSize(30, 2), 100);
+        emulator.feed(output);
+        const std::vector<TerminalCell> onScreen = emulator.line(0);
+        emulator.feed("\r\n\r\n");
+        QCOMPARE(emulator.scrollbackSize(), 1);
+        QCOMPARE(emulator.line(0), onScreen);
+    }
+
     void scrollbackKeepsOnlyItsCapacity()
     {
         TerminalEmulator emulator(QSize(10, 2), 5);

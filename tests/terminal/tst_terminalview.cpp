@@ -44,6 +44,8 @@ private:
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             return {};
+        if (!QTest::qWaitFor([this] { return !m_view->isRepaintPending(); }))
+            return {};
         const QImage image = m_window->grabWindow();
         image.save(renderPath(name));
         return image;

@@ -1,0 +1,62 @@
+#include "TerminalPackedLine.h"
+
+namespace {
+
+// Wide and Continuation follow from the characters themselves; the runs keep the rest.
+constexpr uint32_t StyleFlags = TerminalCell::Bold | TerminalCell::Italic | TerminalCell::Underline |
+                                TerminalCell::Reverse | TerminalCell::Strike | TerminalCell::Dim;
+
+} // namespace
+
+TerminalPackedLine::TerminalPackedLine(const TerminalCell *cells, int count)
+{
+    bool narrow = true;
+    for (int i = 0; i < count && narrow; ++i)
+        narrow = cells[i].codepoint() < 0x100 && !cells[i].has(TerminalCell::Continuation);
+    if (narrow) {
+        m_narrow.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            m_narrow[static_cast<size_t>(i)] = static_cast<uint8_t>(cells[i].codepoint());
+    } else {
+        m_wide.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            m_wide[static_cast<size_t>(i)] =
+                cells[i].has(TerminalCell::Continuation) ? ContinuationMark : cells[i].codepoint();
+    }
+    for (int i = 0; i < count; ++i) {
+        const uint8_t flags = static_cast<uint8_t>((cells[i].glyph & StyleFlags) >> 24);
+        if (!m_runs.empty() && m_runs.back().flags == flags && m_runs.back().foreground == cells[i].foreground &&
+            m_runs.back().background == cells[i].background)
+            continue;
+        m_runs.push_back({cells[i].foreground, cells[i].background, static_cast<uint16_t>(i), flags});
+    }
+    m_runs.shrink_to_fit();
+}
+
+std::vector<TerminalCell> TerminalPackedLine::cells() const
+{
+    const int count = length();
+    std::vector<TerminalCell> cells(static_cast<size_t>(count));
+    size_t run = 0;
+    for (int i = 0; i < count; ++i) {
+        while (run + 1 < m_runs.size() && m_runs[run + 1].start <= i)
+            ++run;
+        TerminalCell &cell = cells[static_cast<size_t>(i)];
+        const StyleRun &style = m_runs[run];
+        cell.foreground = style.foreground;
+        cell.background = style.background;
+        cell.glyph = uint32_t(style.flags) << 24;
+        if (!m_narrow.empty()) {
+            cell.glyph |= m_narrow[static_cast<size_t>(i)];
+            continue;
+        }
+        const char32_t c = m_wide[static_cast<size_t>(i)];
+        if (c == ContinuationMark) {
+            cell.glyph |= TerminalCell::Continuation;
+            cells[static_cast<size_t>(i - 1)].glyph |= TerminalCell::Wide;
+        } else {
+            cell.glyph |= c;
+        }
+    }
+    return cells;
+}
