@@ -78,6 +78,7 @@ void TerminalEmulator::resize(QSize cells)
     vterm_set_size(m_vterm, size.height(), size.width());
     vterm_screen_flush_damage(m_screen);
     m_pushedLines = 0; // lines moved by a resize are not new output
+    m_droppedLines = 0;
     damageRows(0, size.height() - 1);
 }
 
@@ -89,8 +90,10 @@ void TerminalEmulator::feed(QByteArrayView bytes)
     vterm_screen_flush_damage(m_screen);
     if (m_pushedLines > 0) {
         const int lines = m_pushedLines;
+        const int dropped = m_droppedLines;
         m_pushedLines = 0;
-        emit scrolledUp(lines);
+        m_droppedLines = 0;
+        emit scrolledUp(lines, dropped);
     }
 }
 
@@ -314,6 +317,8 @@ int TerminalEmulator::onPushLine(int cols, const VTermScreenCell *cells, void *u
     self->m_pushBuffer.resize(static_cast<size_t>(used));
     for (int column = 0; column < used; ++column)
         self->m_pushBuffer[static_cast<size_t>(column)] = self->compactCell(cells[column]);
+    if (self->m_scrollback.size() == self->m_scrollback.capacity())
+        ++self->m_droppedLines;
     self->m_scrollback.push(self->m_pushBuffer.data(), used);
     ++self->m_pushedLines;
     return 1;

@@ -63,8 +63,8 @@ signals:
     // Bytes for the program: key presses, pastes and the terminal's answers to queries.
     void sendRequested(const QByteArray &bytes);
     void bellRung();
-    // Output pushed this many lines into the scrollback.
-    void scrolledUp(int lines);
+    // Output pushed `lines` lines into the scrollback, and `dropped` of its oldest lines fell out.
+    void scrolledUp(int lines, int dropped);
 
 private:
     static int onDamage(VTermRect rect, void *user);
@@ -97,4 +97,5 @@ private:
     int m_damageFirst = -1;
     int m_damageLast = -1;
     int m_pushedLines = 0;
+    int m_droppedLines = 0;
 };

@@ -33,7 +33,6 @@ TerminalView::TerminalView(QQuickItem *parent)
     , m_emulator(QSize(80, 24), ScrollbackLines)
 {
     setFlag(ItemAcceptsInputMethod, true);
-    setFlag(ItemIsFocusScope, false);
     setActiveFocusOnTab(true);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton);
     setFillColor(TerminalTheme::viewBackground());
@@ -48,10 +47,10 @@ TerminalView::TerminalView(QQuickItem *parent)
         QApplication::beep();
         emit bellRung();
     });
-    connect(&m_emulator, &TerminalEmulator::scrolledUp, this, [this](int lines) {
+    connect(&m_emulator, &TerminalEmulator::scrolledUp, this, [this](int, int dropped) {
         // Lines that fell out of a full scrollback take the selection's line numbers with them.
-        if (m_emulator.scrollbackSize() == ScrollbackLines)
-            m_selection.shift(lines);
+        if (dropped > 0)
+            m_selection.shift(dropped);
     });
 }
 
@@ -246,9 +245,9 @@ void TerminalView::inputMethodEvent(QInputMethodEvent *event)
 
 bool TerminalView::takesKey(const QKeyEvent *event) const
 {
-    // Ctrl+Shift+letter belongs to the application (and to our copy and paste).
+    // Ctrl+Shift+letter belongs to the application, except our own copy and paste.
     if (isCtrlShift(event) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
-        return false;
+        return event->key() == Qt::Key_C || event->key() == Qt::Key_V;
     if ((event->modifiers() & Qt::ShiftModifier) &&
         (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown))
         return true;

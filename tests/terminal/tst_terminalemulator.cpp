@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(lineText(emulator.line(4)), QStringLiteral("five"));
         QCOMPARE(emulator.activeBufferText(), QByteArray("three\nfour\nfive"));
         QCOMPARE(scrolled.count(), 1);
-        QCOMPARE(scrolled.first().first().toInt(), 2);
+        QCOMPARE(scrolled.first(), (QList<QVariant>{2, 0}));
     }
 
     void scrollbackKeepsEveryCell_data()
@@ -189,9 +189,14 @@ private slots:
     void scrollbackKeepsOnlyItsCapacity()
     {
         TerminalEmulator emulator(QSize(10, 2), 5);
+        QSignalSpy scrolled(&emulator, &TerminalEmulator::scrolledUp);
+        QByteArray output;
         for (int i = 0; i < 20; ++i)
-            emulator.feed(QByteArray::number(i) + "\r\n");
+            output += QByteArray::number(i) + "\r\n";
+        emulator.feed(output);
         QCOMPARE(emulator.scrollbackSize(), 5);
+        // 19 lines went up; the first 5 filled the scrollback, the next 14 each pushed one out.
+        QCOMPARE(scrolled.first(), (QList<QVariant>{19, 14}));
         QCOMPARE(lineText(emulator.line(0)), QStringLiteral("14"));
         QCOMPARE(lineText(emulator.line(4)), QStringLiteral("18"));
     }

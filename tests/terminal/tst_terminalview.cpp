@@ -5,8 +5,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickWindow>
 #include <QSignalSpy>
+
+Q_IMPORT_QML_PLUGIN(TidewickPlugin)
 
 // The view on a real (offscreen) window: size in cells, keys, input methods, selection, scrollback,
 // and how it looks.
@@ -76,6 +81,21 @@ private slots:
         m_environment.reset();
     }
 
+    void createdFromQml()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import Tidewick\nTerminalView { fontSize: 15; width: 400; height: 300 }", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *view = qobject_cast<TerminalView *>(object.get());
+        QVERIFY(view);
+        QCOMPARE(view->fontSize(), 15.0);
+        const TerminalSurface *surface = view;
+        QCOMPARE(surface->sizeInCells(), QSize(view->columns(), view->rows()));
+        QVERIFY(view->columns() > 20);
+    }
+
     void sizeChangesAreReportedOnce()
     {
         QSignalSpy reported(m_view, &TerminalView::terminalSizeChanged);
@@ -113,7 +133,9 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_W, Qt::ControlModifier);
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTest::keyClick(m_window.get(), Qt::Key_L);
-        QCOMPARE(sent(spy), QByteArray("\x17\x1bl"));
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QCOMPARE(sent(spy), QByteArray("\x17\x1bl\t"));
+        QVERIFY(m_view->hasActiveFocus());
     }
 
     void shortcutsOfTheTerminal_data()
@@ -126,6 +148,8 @@ private slots:
         QTest::addRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
         QTest::addRow("Ctrl+Shift+W closes the pane") << int(Qt::Key_W)
                                                       << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::addRow("Ctrl+Shift+C copies in the terminal") << int(Qt::Key_C)
+                                                             << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
         QTest::addRow("Ctrl+Shift+K opens the palette") << int(Qt::Key_K)
                                                         << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
     }
