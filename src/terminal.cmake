@@ -7,6 +7,7 @@ target_sources(tidewickcore PRIVATE
     terminal/TerminalKeyboard.cpp terminal/TerminalKeyboard.h
     terminal/TerminalPackedLine.cpp terminal/TerminalPackedLine.h
     terminal/TerminalRenderer.cpp terminal/TerminalRenderer.h
+    terminal/TerminalScreen.cpp terminal/TerminalScreen.h
     terminal/TerminalScrollback.cpp terminal/TerminalScrollback.h
     terminal/TerminalSelection.cpp terminal/TerminalSelection.h
     terminal/TerminalSgrRewriter.cpp terminal/TerminalSgrRewriter.h

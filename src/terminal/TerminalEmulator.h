@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TerminalCell.h"
+#include "TerminalScreen.h"
 #include "TerminalScrollback.h"
 #include "TerminalSgrRewriter.h"
 
@@ -15,9 +16,10 @@
 
 #include <vterm.h>
 
-// The terminal state behind the view: libvterm interprets the program's output into a screen
-// (main or alternate) and encodes keys; lines scrolled off the main screen are kept here. It knows
-// nothing about drawing, so that tests and benchmarks can use it without a window.
+// The terminal state behind the view: libvterm's state layer interprets the program's output and
+// encodes keys; the cells live in our own TerminalScreen, lines scrolled off the main screen in
+// the scrollback. It knows nothing about drawing, so that tests and benchmarks can use it without
+// a window.
 //
 // Lines are numbered from the oldest scrollback line (0) to the last screen row
 // (lineCount() - 1); the screen's row r is line scrollbackSize() + r.
@@ -31,26 +33,26 @@ public:
     ~TerminalEmulator() override;
 
     // Columns (width) by rows (height).
-    QSize size() const { return m_size; }
+    QSize size() const { return m_screen.size(); }
     void resize(QSize cells);
 
     void feed(QByteArrayView bytes);
     void feedText(const QString &text);
 
     int scrollbackSize() const { return m_scrollback.size(); }
-    int lineCount() const { return m_scrollback.size() + m_size.height(); }
+    int lineCount() const { return m_scrollback.size() + size().height(); }
     std::vector<TerminalCell> line(int index) const;
     TerminalCell screenCell(int row, int column) const;
     // The screen as displayed (main or alternate), rows without trailing blanks, joined by "\n".
-    QByteArray activeBufferText() const;
+    QByteArray activeBufferText() const { return m_screen.text(); }
 
     QPoint cursor() const { return m_cursor; } // x = column, y = row on the screen
     bool cursorVisible() const { return m_cursorVisible; }
     CursorShape cursorShape() const { return m_cursorShape; }
-    bool alternateScreen() const { return m_alternateScreen; }
+    bool alternateScreen() const { return m_screen.alternate(); }
 
     // The first and last screen row changed since the last call, or (-1, -1).
-    std::pair<int, int> takeDamagedRows();
+    std::pair<int, int> takeDamagedRows() { return m_screen.takeDamagedRows(); }
 
     // Encodes a key press and emits its bytes; false when the key sends nothing.
     bool pressKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
@@ -67,35 +69,32 @@ signals:
     void scrolledUp(int lines, int dropped);
 
 private:
-    static int onDamage(VTermRect rect, void *user);
+    static int onPutGlyph(VTermGlyphInfo *info, VTermPos pos, void *user);
     static int onMoveCursor(VTermPos pos, VTermPos oldPos, int visible, void *user);
+    static int onScrollRect(VTermRect rect, int downward, int rightward, void *user);
+    static int onMoveRect(VTermRect dest, VTermRect src, void *user);
+    static int onErase(VTermRect rect, int selective, void *user);
+    static int onInitPen(void *user);
+    static int onSetPenAttr(VTermAttr attr, VTermValue *value, void *user);
     static int onSetTermProp(VTermProp prop, VTermValue *value, void *user);
     static int onBell(void *user);
-    static int onPushLine(int cols, const VTermScreenCell *cells, void *user);
-    static int onPopLine(int cols, VTermScreenCell *cells, void *user);
+    static int onResize(int rows, int cols, VTermPos *delta, void *user);
+    static int onSetLineInfo(int row, const VTermLineInfo *newInfo, const VTermLineInfo *oldInfo, void *user);
     static void onOutput(const char *bytes, size_t length, void *user);
 
-    TerminalCell compactCell(const VTermScreenCell &cell) const;
     uint32_t compactColor(VTermColor color, bool foreground) const;
-    VTermScreenCell expandedCell(const TerminalCell &cell) const;
-    void damageRows(int first, int last);
+    void setPenFlag(TerminalCell::Flag flag, bool on);
+    // What erased cells become: empty, in the pen's colours.
+    TerminalCell blank() const { return {0, m_pen.foreground, m_pen.background}; }
 
     VTerm *m_vterm = nullptr;
-    VTermScreen *m_screen = nullptr;
     VTermState *m_state = nullptr;
-    VTermColor m_defaultForeground{};
-    VTermColor m_defaultBackground{};
-    QSize m_size;
     TerminalScrollback m_scrollback;
-    std::vector<TerminalCell> m_pushBuffer;
+    TerminalScreen m_screen;
     TerminalSgrRewriter m_rewriter;
     QByteArray m_rewritten;
+    TerminalCell m_pen;
     QPoint m_cursor;
     bool m_cursorVisible = true;
     CursorShape m_cursorShape = CursorShape::Block;
-    bool m_alternateScreen = false;
-    int m_damageFirst = -1;
-    int m_damageLast = -1;
-    int m_pushedLines = 0;
-    int m_droppedLines = 0;
 };

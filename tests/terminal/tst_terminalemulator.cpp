@@ -152,6 +152,39 @@ private slots:
         QCOMPARE(emulator.scrollbackSize(), 0);
     }
 
+    void editingSequences_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("screen");
+        QTest::addRow("insert characters") << QByteArray("abcdef\x1b[1;3H\x1b[2@XY") << QByteArray("abXYcdef\n\n");
+        QTest::addRow("delete characters") << QByteArray("abcdef\x1b[1;2H\x1b[3P") << QByteArray("aef\n\n");
+        QTest::addRow("erase to end of line") << QByteArray("abcdef\x1b[1;3H\x1b[K") << QByteArray("ab\n\n");
+        QTest::addRow("erase the screen") << QByteArray("abc\r\ndef\x1b[2J") << QByteArray("\n\n");
+        QTest::addRow("insert a line") << QByteArray("1\r\n2\r\n3\x1b[2;1H\x1b[L") << QByteArray("1\n\n2");
+        QTest::addRow("delete a line") << QByteArray("1\r\n2\r\n3\x1b[1;1H\x1b[M") << QByteArray("2\n3\n");
+        QTest::addRow("reverse index at the top") << QByteArray("1\r\n2\r\n3\x1b[H\x1bM0") << QByteArray("0\n1\n2");
+        QTest::addRow("writing over half a wide character")
+            << QByteArray("\xe4\xb8\xad\xe6\x96\x87\x1b[1;2Hx") << QByteArray(" x\xe6\x96\x87\n\n");
+        QTest::addRow("a combining accent takes no cell of its own") << QByteArray("e\xcc\x81!") << QByteArray("e!\n\n");
+    }
+
+    void editingSequences()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, screen);
+        TerminalEmulator emulator(QSize(10, 3), 100);
+        emulator.feed(output);
+        QCOMPARE(emulator.activeBufferText(), screen);
+    }
+
+    void erasedCellsTakeTheBackground()
+    {
+        TerminalEmulator emulator(QSize(10, 3), 100);
+        emulator.feed("\x1b[44m\x1b[2J\x1b[0m");
+        QCOMPARE(emulator.screenCell(2, 9).background, uint(TerminalCell::PaletteColor | 4));
+        QCOMPARE(emulator.screenCell(2, 9).codepoint(), U'\0');
+    }
+
     void linesScrollIntoTheScrollback()
     {
         TerminalEmulator emulator(QSize(10, 3), 100);
