@@ -5,6 +5,34 @@
 #include "ServerGroup.h"
 #include "SessionRecord.h"
 #include "Tag.h"
+#include "TildeExpansion.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+bool isPlainShellWord(const QString &word)
+{
+    static const QString plain = QStringLiteral("@%+=:,./_-");
+    return std::all_of(word.cbegin(), word.cend(), [](QChar c) {
+        return (c.unicode() < 0x80 && c.isLetterOrNumber()) || plain.contains(c);
+    });
+}
+
+// The command text is meant to be pasted into a shell, and host, user and key path may come from
+// a backup or an imported config: a word the shell would split, expand or run is single-quoted.
+QString shellWord(const QString &word)
+{
+    if (!word.isEmpty() && isPlainShellWord(word))
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
 
 Server::Server()
     : m_environmentRaw(rawValue(ServerEnvironment::development)),
@@ -32,8 +60,10 @@ void Server::setName(const QString &name)
 
 void Server::setHost(const QString &host)
 {
-    if (update(m_host, host, &Server::hostChanged))
+    if (update(m_host, host, &Server::hostChanged)) {
         emit hostLineChanged();
+        emit sshCommandChanged();
+    }
 }
 
 void Server::setDomain(const QString &domain)
@@ -43,13 +73,16 @@ void Server::setDomain(const QString &domain)
 
 void Server::setPort(qint64 port)
 {
-    if (update(m_port, port, &Server::portChanged))
+    if (update(m_port, port, &Server::portChanged)) {
         emit hostLineChanged();
+        emit sshCommandChanged();
+    }
 }
 
 void Server::setUsername(const QString &username)
 {
-    update(m_username, username, &Server::usernameChanged);
+    if (update(m_username, username, &Server::usernameChanged))
+        emit sshCommandChanged();
 }
 
 void Server::setEnvironmentRaw(const QString &raw)
@@ -64,7 +97,8 @@ void Server::setAuthModeRaw(const QString &raw)
 
 void Server::setPrivateKeyPath(const std::optional<QString> &path)
 {
-    update(m_privateKeyPath, path, &Server::privateKeyPathChanged);
+    if (update(m_privateKeyPath, path, &Server::privateKeyPathChanged))
+        emit sshCommandChanged();
 }
 
 void Server::setNotes(const QString &notes)
@@ -234,6 +268,18 @@ QString Server::latencyText() const
     if (!m_lastLatencyMs)
         return QStringLiteral("不可达");
     return QString::number(*m_lastLatencyMs) + QStringLiteral(" ms");
+}
+
+QString Server::sshCommand() const
+{
+    QStringList words{QStringLiteral("ssh"), QStringLiteral("-p"), QString::number(m_port)};
+    if (m_privateKeyPath && !m_privateKeyPath->isEmpty())
+        words << QStringLiteral("-i") << shellWord(expandTilde(*m_privateKeyPath));
+    const QString destination = m_username + QLatin1Char('@') + m_host;
+    if (destination.startsWith(QLatin1Char('-')))
+        words << QStringLiteral("--");
+    words << shellWord(destination);
+    return words.join(QLatin1Char(' '));
 }
 
 QVariant Server::privateKeyPathVariant() const

@@ -45,6 +45,7 @@ class Server final : public Record {
     Q_PROPERTY(QList<SessionRecord *> sessions READ sessions NOTIFY sessionsChanged)
     Q_PROPERTY(QString hostLine READ hostLine NOTIFY hostLineChanged)
     Q_PROPERTY(QString latencyText READ latencyText NOTIFY reachabilityChanged)
+    Q_PROPERTY(QString sshCommand READ sshCommand NOTIFY sshCommandChanged)
 
 public:
     static constexpr RecordType staticType = RecordType::server;
@@ -110,6 +111,8 @@ public:
     QString hostLine() const;
     ConnectionState connectionState() const;
     QString latencyText() const;
+    // The one-line ssh command to paste into another terminal.
+    QString sshCommand() const;
 
 signals:
     void nameChanged();
@@ -135,6 +138,7 @@ signals:
     void sessionsChanged();
     void hostLineChanged();
     void reachabilityChanged();
+    void sshCommandChanged();
 
 private:
     friend class ServerGroup;

@@ -1,0 +1,21 @@
+#include "HintScanner.h"
+
+#include "ConnectionHints.h"
+
+std::optional<QString> HintScanner::scan(const QString &text, AuthMode authMode)
+{
+    if (m_didEmit)
+        return std::nullopt;
+    m_buffer += text;
+    if (m_buffer.size() > limit)
+        m_buffer = m_buffer.right(keep);
+    std::optional<QString> hint = ConnectionHints::message(m_buffer, authMode);
+    m_didEmit = hint.has_value();
+    return hint;
+}
+
+void HintScanner::reset()
+{
+    m_buffer.clear();
+    m_didEmit = false;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class AppStore;
+class ModelContext;
+class Server;
+Q_MOC_INCLUDE("AppStore.h")
+Q_MOC_INCLUDE("ModelContext.h")
+Q_MOC_INCLUDE("Server.h")
+
+// The reachability probe of one detail view: at most one runs at a time; its result is written to
+// the server it was started for (also when the view has moved on to another server), saved, and
+// announced with a toast.
+class ProbeRunner : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(ModelContext *context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(bool isProbing READ isProbing NOTIFY isProbingChanged)
+
+public:
+    static constexpr double timeoutSeconds = 4.0;
+
+    explicit ProbeRunner(QObject *parent = nullptr);
+
+    AppStore *store() const { return m_store; }
+    void setStore(AppStore *store);
+    ModelContext *context() const { return m_context; }
+    void setContext(ModelContext *context);
+    bool isProbing() const { return m_isProbing; }
+
+    // Ignored while a probe of this runner is running.
+    Q_INVOKABLE void probe(Server *server);
+
+signals:
+    void storeChanged();
+    void contextChanged();
+    void isProbingChanged();
+    // The result has been stored and announced.
+    void finished();
+
+private:
+    void setProbing(bool probing);
+
+    QPointer<AppStore> m_store;
+    QPointer<ModelContext> m_context;
+    bool m_isProbing = false;
+};

@@ -1,0 +1,299 @@
+#include "TerminalSessionModel.h"
+
+#include "AskPassInstaller.h"
+#include "ConnectionHints.h"
+#include "ModelContext.h"
+#include "PTYSession.h"
+#include "SSHCommandBuilder.h"
+#include "Server.h"
+#include "SessionRecord.h"
+#include "TerminalSurface.h"
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int minimumCols = 20;
+constexpr int minimumRows = 5;
+
+QString hintText(const QString &hint)
+{
+    return QStringLiteral("\r\n\x1b[33m提示：") + hint + QStringLiteral("\x1b[0m\r\n");
+}
+
+const QString &endedText()
+{
+    static const QString text = QStringLiteral("\r\n\x1b[2m[连接已结束]\x1b[0m\r\n");
+    return text;
+}
+
+} // namespace
+
+TerminalSessionModel::TerminalSessionModel(QObject *parent)
+    : QObject(parent), m_startedAt(QDateTime::currentDateTimeUtc()), m_now(&QDateTime::currentDateTimeUtc)
+{
+    // Quitting ends a running session like closing its pane, with its own end reason.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { stop(SessionEndReason::appQuit); });
+}
+
+TerminalSessionModel::TerminalSessionModel(Server *server, ModelContext *context, int connectTimeout,
+                                           QObject *parent)
+    : TerminalSessionModel(parent)
+{
+    m_server = server;
+    m_context = context;
+    m_connectTimeout = connectTimeout;
+}
+
+TerminalSessionModel::~TerminalSessionModel()
+{
+    // Joins the reader thread while this object can still receive the calls it posts.
+    m_pty.reset();
+}
+
+QString TerminalSessionModel::phaseRaw() const
+{
+    switch (m_phase) {
+    case Phase::connecting:
+        return QStringLiteral("connecting");
+    case Phase::connected:
+        return QStringLiteral("connected");
+    case Phase::failed:
+        return QStringLiteral("failed");
+    case Phase::ended:
+        return QStringLiteral("ended");
+    }
+    return {};
+}
+
+qint64 TerminalSessionModel::childProcessId() const
+{
+    return m_pty ? m_pty->childPID() : 0;
+}
+
+void TerminalSessionModel::attach(QObject *view)
+{
+    m_view = view;
+    m_surface = dynamic_cast<TerminalSurface *>(view);
+    if (!m_pty && !m_finalized)
+        QMetaObject::invokeMethod(this, &TerminalSessionModel::start, Qt::QueuedConnection);
+}
+
+TerminalSurface *TerminalSessionModel::surface() const
+{
+    return m_view ? m_surface : nullptr;
+}
+
+void TerminalSessionModel::start()
+{
+    if (m_pty || !m_server || !m_context)
+        return;
+    ++m_attempt;
+    m_didConnect = false;
+    m_hints.reset();
+    m_finalized = false;
+    m_startedAt = m_now();
+    setPhase(Phase::connecting);
+
+    std::optional<QString> askPassPath;
+    if (m_server->authMode() == AuthMode::password) {
+        auto script = AskPassInstaller::ensureScript();
+        if (!script) {
+            qWarning("askpass helper for server %s: %s", qPrintable(m_server->id().toString()),
+                     qPrintable(script.error().description()));
+            setPhase(Phase::failed, QStringLiteral("无法准备密码助手"));
+            return;
+        }
+        askPassPath = *script;
+    }
+
+    QSize size(80, 24);
+    if (TerminalSurface *view = surface())
+        size = view->sizeInCells();
+    setSize(std::max(size.width(), minimumCols), std::max(size.height(), minimumRows));
+
+    auto *record = new SessionRecord;
+    record->setStartedAt(m_startedAt);
+    record->setEndReason(SessionEndReason::exited);
+    record->setServer(m_server);
+    m_context->insert(record);
+    saveContext();
+    m_record = record;
+
+    if (!startProcess(askPassPath)) {
+        setPhase(Phase::failed, QStringLiteral("无法创建终端会话"));
+        finalize(std::nullopt, SessionEndReason::interrupted);
+    }
+}
+
+bool TerminalSessionModel::startProcess(const std::optional<QString> &askPassPath)
+{
+    SSHLaunchConfiguration configuration =
+        SSHCommandBuilder::launchConfiguration(*m_server, askPassPath, m_connectTimeout);
+    if (!m_program.isEmpty()) {
+        configuration.executable = m_program;
+        configuration.arguments.front() = m_program;
+    }
+    // Both run on the reader thread and post to this object in the order they happen; the
+    // destructor joins that thread before this object goes away.
+    const quint64 attempt = m_attempt;
+    auto onOutput = [this, attempt](QByteArray chunk) {
+        QMetaObject::invokeMethod(
+            this, [this, attempt, chunk = std::move(chunk)] { handleOutput(attempt, chunk); }, Qt::QueuedConnection);
+    };
+    auto onExit = [this, attempt](std::optional<int> code) {
+        QMetaObject::invokeMethod(this, [this, attempt, code] { handleExit(attempt, code); }, Qt::QueuedConnection);
+    };
+    m_pty = PTYSession::start(configuration, m_cols, m_rows, std::move(onOutput), std::move(onExit));
+    return m_pty != nullptr;
+}
+
+void TerminalSessionModel::send(const QByteArray &bytes)
+{
+    if (m_pty)
+        m_pty->write(bytes);
+}
+
+void TerminalSessionModel::resize(int cols, int rows)
+{
+    setSize(cols, rows);
+    if (m_pty)
+        m_pty->resize(cols, rows);
+}
+
+QString TerminalSessionModel::copyBuffer() const
+{
+    if (!surface())
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(surface()->activeBufferText());
+    if (decoder.hasError() || text.trimmed().isEmpty())
+        return {};
+    return text;
+}
+
+void TerminalSessionModel::stop(SessionEndReason reason)
+{
+    if (m_pty)
+        m_pty->terminate();
+    if (!m_finalized)
+        finalize(std::nullopt, reason);
+    m_pty.reset();
+    if (m_phase != Phase::failed)
+        setPhase(Phase::ended);
+}
+
+void TerminalSessionModel::retry()
+{
+    if (m_pty)
+        m_pty->terminate();
+    m_pty.reset();
+    m_record = nullptr;
+    m_finalized = false;
+    start();
+}
+
+void TerminalSessionModel::handleOutput(quint64 attempt, const QByteArray &chunk)
+{
+    if (attempt != m_attempt || m_finalized || !m_server)
+        return;
+    const AuthMode authMode = m_server->authMode();
+    const QString text = QString::fromUtf8(chunk);
+    const bool looksLikeFailure = ConnectionHints::message(text, authMode).has_value() ||
+                                  text.toLower().contains(QLatin1StringView("warning:"));
+    if (!m_didConnect && !looksLikeFailure) {
+        m_didConnect = true;
+        setPhase(Phase::connected);
+        m_server->setLastConnectedAt(m_now());
+        saveContext();
+    }
+    if (TerminalSurface *view = surface())
+        view->feed(chunk);
+    if (const auto hint = m_hints.scan(text, authMode)) {
+        if (TerminalSurface *view = surface())
+            view->feedText(hintText(*hint));
+    }
+}
+
+void TerminalSessionModel::handleExit(quint64 attempt, std::optional<int> code)
+{
+    if (attempt != m_attempt || m_finalized)
+        return;
+    if (TerminalSurface *view = surface())
+        view->feedText(endedText());
+    if (m_didConnect || code == 0) {
+        finalize(code, SessionEndReason::exited);
+        setPhase(Phase::ended, {}, code);
+    } else {
+        finalize(code, SessionEndReason::interrupted);
+        setPhase(Phase::failed, QStringLiteral("ssh 退出码 ") + QString::number(code.value_or(1)));
+    }
+    m_pty.reset();
+}
+
+void TerminalSessionModel::finalize(std::optional<int> code, SessionEndReason reason)
+{
+    if (m_finalized)
+        return;
+    m_finalized = true;
+    if (!m_record)
+        return;
+    const QDateTime endedAt = m_now();
+    m_record->setEndedAt(endedAt);
+    m_record->setDurationSeconds(std::max<qint64>(0, m_record->startedAt().msecsTo(endedAt) / 1000));
+    m_record->setExitCode(code);
+    m_record->setEndReason(reason);
+    trimHistory();
+    saveContext();
+}
+
+void TerminalSessionModel::trimHistory()
+{
+    if (!m_server || !m_context)
+        return;
+    QList<SessionRecord *> sessions = m_server->sessions();
+    if (sessions.size() <= historyLimit)
+        return;
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const SessionRecord *a, const SessionRecord *b) { return a->startedAt() > b->startedAt(); });
+    for (qsizetype i = historyLimit; i < sessions.size(); ++i)
+        m_context->remove(sessions.at(i));
+}
+
+void TerminalSessionModel::saveContext()
+{
+    // Session records and the last-connected time are kept in memory when a save fails.
+    if (m_context && !m_context->save())
+        qWarning("session history of a server could not be saved");
+}
+
+void TerminalSessionModel::setPhase(Phase phase, const QString &failureMessage, std::optional<int> exitCode)
+{
+    if (m_phase == phase && m_failureMessage == failureMessage && m_exitCode == exitCode)
+        return;
+    m_phase = phase;
+    m_failureMessage = failureMessage;
+    m_exitCode = exitCode;
+    emit phaseChanged();
+}
+
+void TerminalSessionModel::setSize(int cols, int rows)
+{
+    if (m_cols != cols) {
+        m_cols = cols;
+        emit colsChanged();
+    }
+    if (m_rows != rows) {
+        m_rows = rows;
+        emit rowsChanged();
+    }
+}
+
+QVariant TerminalSessionModel::exitCodeVariant() const
+{
+    return m_exitCode ? QVariant(*m_exitCode) : QVariant();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "SSHLaunchConfiguration.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <sys/types.h>
+
+// One program running as the child of a new pseudo-terminal: its output as raw byte chunks, its
+// keyboard input, its window size, and its exit status reported exactly once. A reader thread per
+// session ("tidewick-pty") blocks in poll/read and calls both handlers, never the main thread.
+//
+// Owner's calling order: start; any number of write and resize; then either wait for the exit
+// report, or terminate() and release the session. Releasing a running session sends SIGHUP,
+// closes the master descriptor and reports nothing; its child is reaped in the background.
+class PTYSession {
+public:
+    using OutputHandler = std::function<void(QByteArray chunk)>;
+    using ExitHandler = std::function<void(std::optional<int> code)>;
+
+    static constexpr qsizetype chunkSize = 32768;
+
+    // Forks the child and starts reading before it returns; nothing when the pseudo-terminal cannot
+    // be created. Inherited SSH_ASKPASS, SSH_ASKPASS_REQUIRE and TIDEWICK_ACCOUNT are removed
+    // before the configuration's variables are applied.
+    static std::unique_ptr<PTYSession> start(const SSHLaunchConfiguration &configuration, int cols, int rows,
+                                             OutputHandler onOutput, ExitHandler onExit);
+    ~PTYSession();
+
+    PTYSession(const PTYSession &) = delete;
+    PTYSession &operator=(const PTYSession &) = delete;
+
+    // Keyboard input, written synchronously; dropped once the session has finished.
+    void write(QByteArrayView bytes);
+    // Non-positive sizes change nothing; larger than 65535 is applied as 65535.
+    void resize(int cols, int rows);
+    // SIGHUP to the child unless the session has finished; no escalation, no wait.
+    void terminate();
+
+    pid_t childPID() const { return m_childPID; }
+    int masterFD() const { return m_masterFD; }
+
+private:
+    PTYSession(int masterFD, pid_t childPID, int wakeRead, int wakeWrite, OutputHandler onOutput,
+               ExitHandler onExit);
+
+    void readLoop();
+    void finish();
+    bool awaitChildExit();
+    std::optional<int> reapChild();
+
+    const int m_masterFD;
+    const pid_t m_childPID;
+    // Writing a byte here wakes the reader when the session is released.
+    const int m_wakeRead;
+    const int m_wakeWrite;
+    const OutputHandler m_onOutput;
+    const ExitHandler m_onExit;
+
+    std::mutex m_lock;
+    bool m_finished = false;  // guarded by m_lock; the exit report is delivered at most once
+
+    // Written by the reader thread only, read by the destructor after joining it.
+    bool m_reaped = false;
+    std::thread m_reader;
+};

@@ -1,0 +1,38 @@
+#include "SSHCommandBuilder.h"
+
+#include "Server.h"
+#include "TildeExpansion.h"
+
+#include <QUuid>
+
+namespace SSHCommandBuilder {
+
+SSHLaunchConfiguration launchConfiguration(const Server &server, const std::optional<QString> &askPassPath,
+                                           int connectTimeout)
+{
+    const QString program = QString::fromLatin1(sshPath);
+    SSHLaunchConfiguration configuration{program, {}, {}};
+    QStringList &arguments = configuration.arguments;
+    arguments << program << QStringLiteral("-tt") << QStringLiteral("-p") << QString::number(server.port())
+              << QStringLiteral("-o") << QStringLiteral("ConnectTimeout=") + QString::number(connectTimeout);
+
+    const std::optional<QString> keyPath = server.privateKeyPath();
+    if (server.authMode() == AuthMode::keyAgent && keyPath && !keyPath->isEmpty())
+        arguments << QStringLiteral("-i") << expandTilde(*keyPath);
+
+    // Host and user may come from a backup or an imported config: after "--" a destination that
+    // starts with "-" is still a destination, never an option.
+    arguments << QStringLiteral("--") << server.username() + QLatin1Char('@') + server.host();
+
+    configuration.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
+    configuration.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    if (server.authMode() == AuthMode::password && askPassPath) {
+        configuration.environment.insert(QStringLiteral("SSH_ASKPASS"), *askPassPath);
+        configuration.environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
+        configuration.environment.insert(QStringLiteral("TIDEWICK_ACCOUNT"),
+                                         server.id().toString(QUuid::WithoutBraces).toUpper());
+    }
+    return configuration;
+}
+
+} // namespace SSHCommandBuilder

@@ -1,0 +1,190 @@
+#include "SSHCommandBuilder.h"
+#include "Server.h"
+#include "TestEnvironment.h"
+
+#include <QtTest>
+
+#include <pwd.h>
+#include <unistd.h>
+
+// The ssh launch vector and environment, and the copyable command text, of a server.
+class TestSSHCommandBuilder : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_environment;
+
+    static std::unique_ptr<Server> server(const QString &user, const QString &host, qint64 port, AuthMode mode,
+                                          const std::optional<QString> &keyPath)
+    {
+        auto server = std::make_unique<Server>();
+        server->setUsername(user);
+        server->setHost(host);
+        server->setPort(port);
+        server->setAuthModeRaw(rawValue(mode));
+        server->setPrivateKeyPath(keyPath);
+        return server;
+    }
+
+    static QString accountOf(const Server &server) { return server.id().toString(QUuid::WithoutBraces).toUpper(); }
+
+private slots:
+    void initTestCase() { m_environment = std::make_unique<TestEnvironment>(); }
+
+    void launchArguments_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QVariant>("keyPath");
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<QStringList>("keyArguments");
+        const QString home = qEnvironmentVariable("HOME");
+        QTest::addRow("key agent without a key path") << int(AuthMode::keyAgent) << QVariant() << qint64(22) << QStringList();
+        QTest::addRow("key agent with an empty key path") << int(AuthMode::keyAgent) << QVariant(QString()) << qint64(22)
+                                                          << QStringList();
+        QTest::addRow("absolute key path unchanged") << int(AuthMode::keyAgent) << QVariant(QStringLiteral("/etc/ssh/key"))
+                                                     << qint64(2222) << QStringList{"-i", "/etc/ssh/key"};
+        QTest::addRow("tilde key path expanded") << int(AuthMode::keyAgent) << QVariant(QStringLiteral("~/k")) << qint64(22)
+                                                 << QStringList{"-i", home + "/k"};
+        QTest::addRow("relative key path unchanged") << int(AuthMode::keyAgent) << QVariant(QStringLiteral("keys/id"))
+                                                     << qint64(22) << QStringList{"-i", "keys/id"};
+        QTest::addRow("password mode never passes a key") << int(AuthMode::password) << QVariant(QStringLiteral("~/k"))
+                                                          << qint64(22) << QStringList();
+    }
+    void launchArguments()
+    {
+        QFETCH(int, mode);
+        QFETCH(QVariant, keyPath);
+        QFETCH(qint64, port);
+        QFETCH(QStringList, keyArguments);
+        auto s = server("deploy", "10.0.0.5", port, AuthMode(mode),
+                        keyPath.isValid() ? std::optional<QString>(keyPath.toString()) : std::nullopt);
+        const SSHLaunchConfiguration configuration = SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 10);
+        QCOMPARE(configuration.executable, QStringLiteral("/usr/bin/ssh"));
+        const QStringList expected = QStringList{"/usr/bin/ssh", "-tt", "-p", QString::number(port), "-o", "ConnectTimeout=10"}
+                                     + keyArguments + QStringList{"--", "deploy@10.0.0.5"};
+        QCOMPARE(configuration.arguments, expected);
+    }
+
+    void destinationStaysOneArgumentAfterDoubleDash_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("host");
+        QTest::addRow("space in host and user") << "de ploy" << "my host";
+        QTest::addRow("option-like user") << "-oProxyCommand=touch /tmp/x" << "h";
+    }
+    void destinationStaysOneArgumentAfterDoubleDash()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, host);
+        auto s = server(user, host, 22, AuthMode::keyAgent, std::nullopt);
+        const QStringList arguments = SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 10).arguments;
+        QCOMPARE(arguments.mid(arguments.size() - 2), (QStringList{"--", user + "@" + host}));
+    }
+
+    void connectTimeoutPassedThrough()
+    {
+        auto s = server("u", "h", 22, AuthMode::keyAgent, std::nullopt);
+        QVERIFY(SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 0).arguments.contains("ConnectTimeout=0"));
+        QVERIFY(SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 75).arguments.contains("ConnectTimeout=75"));
+    }
+
+    void environment_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("withAskPass");
+        QTest::addColumn<bool>("expectsAskPass");
+        QTest::addRow("password with askpass") << int(AuthMode::password) << true << true;
+        QTest::addRow("password without askpass") << int(AuthMode::password) << false << false;
+        QTest::addRow("key agent given an askpass path") << int(AuthMode::keyAgent) << true << false;
+    }
+    void environment()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, withAskPass);
+        QFETCH(bool, expectsAskPass);
+        auto s = server("u", "h", 22, AuthMode(mode), std::nullopt);
+        const auto environment =
+            SSHCommandBuilder::launchConfiguration(*s, withAskPass ? std::optional<QString>("/a/askpass.sh") : std::nullopt, 10)
+                .environment;
+        QMap<QString, QString> expected{{"TERM", "xterm-256color"}, {"LANG", "en_US.UTF-8"}};
+        if (expectsAskPass) {
+            expected.insert("SSH_ASKPASS", "/a/askpass.sh");
+            expected.insert("SSH_ASKPASS_REQUIRE", "force");
+            expected.insert("TIDEWICK_ACCOUNT", accountOf(*s));
+        }
+        QCOMPARE(environment, expected);
+        if (expectsAskPass)
+            QVERIFY(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(environment["TIDEWICK_ACCOUNT"]).hasMatch());
+    }
+
+    void copyableCommand_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QVariant>("keyPath");
+        QTest::addColumn<QString>("expected");
+        const QString home = qEnvironmentVariable("HOME");
+        QTest::addRow("port and expanded key") << "deploy" << "10.0.0.5" << qint64(2222) << int(AuthMode::keyAgent)
+                                               << QVariant("~/.ssh/id_ed25519")
+                                               << "ssh -p 2222 -i " + home + "/.ssh/id_ed25519 deploy@10.0.0.5";
+        QTest::addRow("port 22 still written") << "root" << "db.example.cn" << qint64(22) << int(AuthMode::keyAgent)
+                                               << QVariant() << "ssh -p 22 root@db.example.cn";
+        QTest::addRow("empty key path") << "u" << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant(QString())
+                                        << "ssh -p 22 u@h";
+        QTest::addRow("password mode keeps the key") << "u" << "h" << qint64(22) << int(AuthMode::password)
+                                                     << QVariant("/etc/ssh/key") << "ssh -p 22 -i /etc/ssh/key u@h";
+        QTest::addRow("space quoted") << "de ploy" << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant()
+                                      << "ssh -p 22 'de ploy@h'";
+        QTest::addRow("shell characters quoted") << "u" << "h;rm -rf ~" << qint64(22) << int(AuthMode::keyAgent)
+                                                 << QVariant("/k$(id)") << "ssh -p 22 -i '/k$(id)' 'u@h;rm -rf ~'";
+        QTest::addRow("single quote escaped") << "o'brien" << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant()
+                                              << "ssh -p 22 'o'\\''brien@h'";
+        QTest::addRow("option-like destination") << "-oProxyCommand=x" << "h" << qint64(22) << int(AuthMode::keyAgent)
+                                                 << QVariant() << "ssh -p 22 -- -oProxyCommand=x@h";
+        QTest::addRow("non-ASCII quoted") << "运维" << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant()
+                                          << "ssh -p 22 '运维@h'";
+    }
+    void copyableCommand()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, host);
+        QFETCH(qint64, port);
+        QFETCH(int, mode);
+        QFETCH(QVariant, keyPath);
+        QFETCH(QString, expected);
+        auto s = server(user, host, port, AuthMode(mode),
+                        keyPath.isValid() ? std::optional<QString>(keyPath.toString()) : std::nullopt);
+        QCOMPARE(s->sshCommand(), expected);
+    }
+
+    void commandTextFollowsEdits()
+    {
+        auto s = server("u", "h", 22, AuthMode::keyAgent, std::nullopt);
+        QSignalSpy spy(s.get(), &Server::sshCommandChanged);
+        s->setPort(2200);
+        s->setHost("h2");
+        s->setUsername("v");
+        s->setPrivateKeyPath(QStringLiteral("/k"));
+        s->setNotes("not part of the command");
+        QCOMPARE(spy.count(), 4);
+        QCOMPARE(s->sshCommand(), QStringLiteral("ssh -p 2200 -i /k v@h2"));
+    }
+
+    void tildeOfNamedUser()
+    {
+        passwd *me = ::getpwuid(::getuid());
+        QVERIFY(me);
+        const QString name = QString::fromLocal8Bit(me->pw_name);
+        auto s = server("u", "h", 22, AuthMode::keyAgent, "~" + name + "/.ssh/k");
+        QCOMPARE(SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 10).arguments.at(7),
+                 QString::fromLocal8Bit(me->pw_dir) + "/.ssh/k");
+        s->setPrivateKeyPath(QStringLiteral("~no-such-user-tidewick/k"));
+        QCOMPARE(SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 10).arguments.at(7),
+                 QStringLiteral("~no-such-user-tidewick/k"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSSHCommandBuilder)
+#include "tst_sshcommandbuilder.moc"

@@ -1,0 +1,10 @@
+# D-Bus session bus; they skip on a developer machine that lacks them, and fail when CI=true.
+tidewick_test(tst_sshcommandbuilder services/tst_sshcommandbuilder.cpp unit)
+tidewick_test(tst_connectionhints services/tst_connectionhints.cpp unit)
+tidewick_test(tst_ptysession services/tst_ptysession.cpp unit)
+tidewick_test(tst_askpassinstaller services/tst_askpassinstaller.cpp unit)
+tidewick_test(tst_connectionprobe services/tst_connectionprobe.cpp unit)
+tidewick_test(tst_keychainerror services/tst_keychainerror.cpp unit)
+tidewick_test(tst_terminalsessionmodel app/tst_terminalsessionmodel.cpp unit support/RecordingTerminalSurface.h)
+tidewick_test(tst_hintscanner app/tst_hintscanner.cpp unit)
+tidewick_test(tst_proberunner app/tst_proberunner.cpp unit)
