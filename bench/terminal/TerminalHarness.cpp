@@ -11,15 +11,14 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 TerminalHarness::TerminalHarness(int columns, int rows)
-    : m_window(std::make_unique<QQuickWindow>())
-    , m_buffer(1 << 20, Qt::Uninitialized)
+    : m_window(std::make_unique<QQuickWindow>()), m_buffer(1 << 20, Qt::Uninitialized)
 {
     m_view = new TerminalView(m_window->contentItem());
     const QSizeF cell = m_view->cellSize();
@@ -67,8 +66,8 @@ void TerminalHarness::show()
 void TerminalHarness::waitForFrame()
 {
     QEventLoop loop;
-    const auto connection = connect(m_window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit,
-                                    Qt::QueuedConnection);
+    const auto connection =
+        connect(m_window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     m_window->update();
     loop.exec();

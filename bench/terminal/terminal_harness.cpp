@@ -31,7 +31,8 @@ int main(int argc, char *argv[])
         const auto percentile = [&](double p) {
             return latencies.at(std::min<qsizetype>(latencies.size() - 1, qsizetype(p * latencies.size())));
         };
-        std::printf("%.2f %.2f %lld\n", percentile(0.5), percentile(0.95), static_cast<long long>(latencies.size()));
+        std::printf("%.2f %.2f %lld\n", percentile(0.5), percentile(0.95),
+                    static_cast<long long>(latencies.size()));
         return 0;
     }
     if (mode == QLatin1String("memory")) {

@@ -13,29 +13,56 @@ enum Arm : unsigned { Left = 1, Right = 2, Up = 4, Down = 8, Heavy = 16 };
 unsigned arms(char32_t c)
 {
     switch (c) {
-    case U'─': return Left | Right;
-    case U'│': return Up | Down;
-    case U'┌': case U'╭': return Right | Down;
-    case U'┐': case U'╮': return Left | Down;
-    case U'└': case U'╰': return Right | Up;
-    case U'┘': case U'╯': return Left | Up;
-    case U'├': return Up | Down | Right;
-    case U'┤': return Up | Down | Left;
-    case U'┬': return Left | Right | Down;
-    case U'┴': return Left | Right | Up;
-    case U'┼': return Left | Right | Up | Down;
-    case U'━': return Heavy | Left | Right;
-    case U'┃': return Heavy | Up | Down;
-    case U'┏': return Heavy | Right | Down;
-    case U'┓': return Heavy | Left | Down;
-    case U'┗': return Heavy | Right | Up;
-    case U'┛': return Heavy | Left | Up;
-    case U'┣': return Heavy | Up | Down | Right;
-    case U'┫': return Heavy | Up | Down | Left;
-    case U'┳': return Heavy | Left | Right | Down;
-    case U'┻': return Heavy | Left | Right | Up;
-    case U'╋': return Heavy | Left | Right | Up | Down;
-    default: return 0;
+    case U'─':
+        return Left | Right;
+    case U'│':
+        return Up | Down;
+    case U'┌':
+    case U'╭':
+        return Right | Down;
+    case U'┐':
+    case U'╮':
+        return Left | Down;
+    case U'└':
+    case U'╰':
+        return Right | Up;
+    case U'┘':
+    case U'╯':
+        return Left | Up;
+    case U'├':
+        return Up | Down | Right;
+    case U'┤':
+        return Up | Down | Left;
+    case U'┬':
+        return Left | Right | Down;
+    case U'┴':
+        return Left | Right | Up;
+    case U'┼':
+        return Left | Right | Up | Down;
+    case U'━':
+        return Heavy | Left | Right;
+    case U'┃':
+        return Heavy | Up | Down;
+    case U'┏':
+        return Heavy | Right | Down;
+    case U'┓':
+        return Heavy | Left | Down;
+    case U'┗':
+        return Heavy | Right | Up;
+    case U'┛':
+        return Heavy | Left | Up;
+    case U'┣':
+        return Heavy | Up | Down | Right;
+    case U'┫':
+        return Heavy | Up | Down | Left;
+    case U'┳':
+        return Heavy | Left | Right | Down;
+    case U'┻':
+        return Heavy | Left | Right | Up;
+    case U'╋':
+        return Heavy | Left | Right | Up | Down;
+    default:
+        return 0;
     }
 }
 
@@ -51,7 +78,8 @@ bool TerminalBoxDrawing::draw(QPainter *painter, const QRectF &cell, char32_t c,
         return true;
     }
     if (c == U'▀') {
-        painter->fillRect(QRectF(cell.left(), cell.top(), cell.width(), std::round(cell.height() / 2)), color);
+        painter->fillRect(QRectF(cell.left(), cell.top(), cell.width(), std::round(cell.height() / 2)),
+                          color);
         return true;
     }
     const unsigned shape = arms(c);

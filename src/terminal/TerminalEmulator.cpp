@@ -26,13 +26,12 @@ QByteArray withoutPasteMarkers(QByteArray text)
 } // namespace
 
 TerminalEmulator::TerminalEmulator(QSize cells, int scrollbackCapacity, QObject *parent)
-    : QObject(parent)
-    , m_scrollback(scrollbackCapacity)
-    , m_screen(QSize(std::max(1, cells.width()), std::max(1, cells.height())), m_scrollback)
+    : QObject(parent), m_scrollback(scrollbackCapacity),
+      m_screen(QSize(std::max(1, cells.width()), std::max(1, cells.height())), m_scrollback)
 {
     static const VTermStateCallbacks callbacks = {
-        &TerminalEmulator::onPutGlyph,   &TerminalEmulator::onMoveCursor, &TerminalEmulator::onScrollRect,
-        &TerminalEmulator::onMoveRect,   &TerminalEmulator::onErase,      &TerminalEmulator::onInitPen,
+        &TerminalEmulator::onPutGlyph,   &TerminalEmulator::onMoveCursor,  &TerminalEmulator::onScrollRect,
+        &TerminalEmulator::onMoveRect,   &TerminalEmulator::onErase,       &TerminalEmulator::onInitPen,
         &TerminalEmulator::onSetPenAttr, &TerminalEmulator::onSetTermProp, &TerminalEmulator::onBell,
         &TerminalEmulator::onResize,     &TerminalEmulator::onSetLineInfo,
     };
@@ -69,7 +68,7 @@ void TerminalEmulator::resize(QSize cells)
 
 void TerminalEmulator::feed(QByteArrayView bytes)
 {
-    m_rewritten.clear();
+    m_rewritten.truncate(0); // keeps its buffer for the next chunk
     m_rewriter.rewrite(bytes, m_rewritten);
     vterm_input_write(m_vterm, m_rewritten.constData(), static_cast<size_t>(m_rewritten.size()));
     const auto [lines, dropped] = m_screen.takeScrolledLines();
@@ -154,7 +153,8 @@ void TerminalEmulator::setPenFlag(TerminalCell::Flag flag, bool on)
 int TerminalEmulator::onPutGlyph(VTermGlyphInfo *info, VTermPos pos, void *user)
 {
     auto *self = static_cast<TerminalEmulator *>(user);
-    const TerminalCell cell{(self->m_pen.glyph & TerminalCell::FlagMask) | (info->chars[0] & TerminalCell::CodepointMask),
+    const TerminalCell cell{(self->m_pen.glyph & TerminalCell::FlagMask) |
+                                (info->chars[0] & TerminalCell::CodepointMask),
                             self->m_pen.foreground, self->m_pen.background};
     self->m_screen.put(pos.row, pos.col, cell, info->width);
     return 1;
@@ -204,15 +204,32 @@ int TerminalEmulator::onSetPenAttr(VTermAttr attr, VTermValue *value, void *user
 {
     auto *self = static_cast<TerminalEmulator *>(user);
     switch (attr) {
-    case VTERM_ATTR_BOLD: self->setPenFlag(TerminalCell::Bold, value->boolean); break;
-    case VTERM_ATTR_UNDERLINE: self->setPenFlag(TerminalCell::Underline, value->number != 0); break;
-    case VTERM_ATTR_ITALIC: self->setPenFlag(TerminalCell::Italic, value->boolean); break;
-    case VTERM_ATTR_REVERSE: self->setPenFlag(TerminalCell::Reverse, value->boolean); break;
-    case VTERM_ATTR_STRIKE: self->setPenFlag(TerminalCell::Strike, value->boolean); break;
-    case VTERM_ATTR_FONT: self->setPenFlag(TerminalCell::Dim, value->number == 1); break; // see TerminalSgrRewriter
-    case VTERM_ATTR_FOREGROUND: self->m_pen.foreground = self->compactColor(value->color, true); break;
-    case VTERM_ATTR_BACKGROUND: self->m_pen.background = self->compactColor(value->color, false); break;
-    default: break; // blinking is not shown
+    case VTERM_ATTR_BOLD:
+        self->setPenFlag(TerminalCell::Bold, value->boolean);
+        break;
+    case VTERM_ATTR_UNDERLINE:
+        self->setPenFlag(TerminalCell::Underline, value->number != 0);
+        break;
+    case VTERM_ATTR_ITALIC:
+        self->setPenFlag(TerminalCell::Italic, value->boolean);
+        break;
+    case VTERM_ATTR_REVERSE:
+        self->setPenFlag(TerminalCell::Reverse, value->boolean);
+        break;
+    case VTERM_ATTR_STRIKE:
+        self->setPenFlag(TerminalCell::Strike, value->boolean);
+        break;
+    case VTERM_ATTR_FONT:
+        self->setPenFlag(TerminalCell::Dim, value->number == 1);
+        break; // see TerminalSgrRewriter
+    case VTERM_ATTR_FOREGROUND:
+        self->m_pen.foreground = self->compactColor(value->color, true);
+        break;
+    case VTERM_ATTR_BACKGROUND:
+        self->m_pen.background = self->compactColor(value->color, false);
+        break;
+    default:
+        break; // blinking is not shown
     }
     return 1;
 }
@@ -227,9 +244,9 @@ int TerminalEmulator::onSetTermProp(VTermProp prop, VTermValue *value, void *use
         self->m_screen.damage(cursorRow, cursorRow);
         break;
     case VTERM_PROP_CURSORSHAPE:
-        self->m_cursorShape = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::Underline
+        self->m_cursorShape = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::Underline
                               : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
-                                                                                  : CursorShape::Block;
+                                                                                 : CursorShape::Block;
         self->m_screen.damage(cursorRow, cursorRow);
         break;
     case VTERM_PROP_ALTSCREEN:
@@ -264,5 +281,6 @@ int TerminalEmulator::onSetLineInfo(int, const VTermLineInfo *, const VTermLineI
 
 void TerminalEmulator::onOutput(const char *bytes, size_t length, void *user)
 {
-    emit static_cast<TerminalEmulator *>(user)->sendRequested(QByteArray(bytes, static_cast<qsizetype>(length)));
+    emit static_cast<TerminalEmulator *>(user)->sendRequested(
+        QByteArray(bytes, static_cast<qsizetype>(length)));
 }

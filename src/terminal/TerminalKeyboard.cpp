@@ -19,16 +19,26 @@ VTermModifier vtermModifiers(Qt::KeyboardModifiers modifiers)
 VTermKey namedKey(int key)
 {
     switch (key) {
-    case Qt::Key_Up: return VTERM_KEY_UP;
-    case Qt::Key_Down: return VTERM_KEY_DOWN;
-    case Qt::Key_Left: return VTERM_KEY_LEFT;
-    case Qt::Key_Right: return VTERM_KEY_RIGHT;
-    case Qt::Key_Home: return VTERM_KEY_HOME;
-    case Qt::Key_End: return VTERM_KEY_END;
-    case Qt::Key_PageUp: return VTERM_KEY_PAGEUP;
-    case Qt::Key_PageDown: return VTERM_KEY_PAGEDOWN;
-    case Qt::Key_Insert: return VTERM_KEY_INS;
-    case Qt::Key_Delete: return VTERM_KEY_DEL;
+    case Qt::Key_Up:
+        return VTERM_KEY_UP;
+    case Qt::Key_Down:
+        return VTERM_KEY_DOWN;
+    case Qt::Key_Left:
+        return VTERM_KEY_LEFT;
+    case Qt::Key_Right:
+        return VTERM_KEY_RIGHT;
+    case Qt::Key_Home:
+        return VTERM_KEY_HOME;
+    case Qt::Key_End:
+        return VTERM_KEY_END;
+    case Qt::Key_PageUp:
+        return VTERM_KEY_PAGEUP;
+    case Qt::Key_PageDown:
+        return VTERM_KEY_PAGEDOWN;
+    case Qt::Key_Insert:
+        return VTERM_KEY_INS;
+    case Qt::Key_Delete:
+        return VTERM_KEY_DEL;
     default:
         if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
             return static_cast<VTermKey>(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1));
@@ -44,22 +54,30 @@ std::optional<char> controlByte(int key)
     switch (key) {
     case Qt::Key_Space:
     case Qt::Key_At:
-    case Qt::Key_2: return '\x00';
+    case Qt::Key_2:
+        return '\x00';
     case Qt::Key_BracketLeft:
-    case Qt::Key_3: return '\x1b';
+    case Qt::Key_3:
+        return '\x1b';
     case Qt::Key_Backslash:
-    case Qt::Key_4: return '\x1c';
+    case Qt::Key_4:
+        return '\x1c';
     case Qt::Key_BracketRight:
-    case Qt::Key_5: return '\x1d';
+    case Qt::Key_5:
+        return '\x1d';
     case Qt::Key_AsciiCircum:
-    case Qt::Key_6: return '\x1e';
+    case Qt::Key_6:
+        return '\x1e';
     case Qt::Key_Underscore:
     case Qt::Key_Minus:
     case Qt::Key_Slash:
-    case Qt::Key_7: return '\x1f';
+    case Qt::Key_7:
+        return '\x1f';
     case Qt::Key_Question:
-    case Qt::Key_8: return '\x7f';
-    default: return std::nullopt;
+    case Qt::Key_8:
+        return '\x7f';
+    default:
+        return std::nullopt;
     }
 }
 
@@ -67,12 +85,18 @@ std::optional<QByteArray> legacyBytes(int key, Qt::KeyboardModifiers modifiers, 
 {
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return QByteArray("\r");
-    case Qt::Key_Backspace: return QByteArray(1, modifiers & Qt::ControlModifier ? '\x08' : '\x7f');
-    case Qt::Key_Tab: return QByteArray(modifiers & Qt::ShiftModifier ? "\x1b[Z" : "\t");
-    case Qt::Key_Backtab: return QByteArray("\x1b[Z");
-    case Qt::Key_Escape: return QByteArray(1, Esc);
-    default: break;
+    case Qt::Key_Enter:
+        return QByteArray("\r");
+    case Qt::Key_Backspace:
+        return QByteArray(1, modifiers & Qt::ControlModifier ? '\x08' : '\x7f');
+    case Qt::Key_Tab:
+        return QByteArray(modifiers & Qt::ShiftModifier ? "\x1b[Z" : "\t");
+    case Qt::Key_Backtab:
+        return QByteArray("\x1b[Z");
+    case Qt::Key_Escape:
+        return QByteArray(1, Esc);
+    default:
+        break;
     }
     if (modifiers & Qt::ControlModifier) {
         if (const auto byte = controlByte(key))
@@ -86,7 +110,7 @@ std::optional<QByteArray> legacyBytes(int key, Qt::KeyboardModifiers modifiers, 
 } // namespace
 
 std::optional<TerminalKeyStroke> TerminalKeyboard::translate(int key, Qt::KeyboardModifiers modifiers,
-                                                               const QString &text)
+                                                             const QString &text)
 {
     if (const VTermKey named = namedKey(key); named != VTERM_KEY_NONE)
         return TerminalKeyStroke{{}, named, vtermModifiers(modifiers)};

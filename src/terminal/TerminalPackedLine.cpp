@@ -25,7 +25,8 @@ TerminalPackedLine::TerminalPackedLine(const TerminalCell *cells, int count)
     }
     for (int i = 0; i < count; ++i) {
         const uint8_t flags = static_cast<uint8_t>((cells[i].glyph & StyleFlags) >> 24);
-        if (!m_runs.empty() && m_runs.back().flags == flags && m_runs.back().foreground == cells[i].foreground &&
+        if (!m_runs.empty() && m_runs.back().flags == flags &&
+            m_runs.back().foreground == cells[i].foreground &&
             m_runs.back().background == cells[i].background)
             continue;
         m_runs.push_back({cells[i].foreground, cells[i].background, static_cast<uint16_t>(i), flags});

@@ -2,7 +2,6 @@
 
 #include "TerminalBoxDrawing.h"
 #include "TerminalTheme.h"
-#include "TerminalView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -30,7 +29,7 @@ void TerminalRenderer::setFontSize(qreal size)
     }
     const QFontMetricsF metrics(font);
     m_cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
-    m_cellHeight = std::round(metrics.height() * TerminalView::LineSpacing);
+    m_cellHeight = std::round(metrics.height() * LineSpacing);
     m_baseline = std::round((m_cellHeight - metrics.height()) / 2 + metrics.ascent());
 }
 
@@ -38,9 +37,12 @@ QColor TerminalRenderer::color(uint32_t color, bool foreground)
 {
     const uint32_t value = color & TerminalCell::ColorValueMask;
     switch (color & TerminalCell::ColorKindMask) {
-    case TerminalCell::PaletteColor: return TerminalTheme::ansiPalette()[value & 15];
-    case TerminalCell::RgbColor: return QColor(QRgb(value));
-    default: return foreground ? TerminalTheme::viewForeground() : TerminalTheme::viewBackground();
+    case TerminalCell::PaletteColor:
+        return TerminalTheme::ansiPalette()[value & 15];
+    case TerminalCell::RgbColor:
+        return QColor(QRgb(value));
+    default:
+        return foreground ? TerminalTheme::viewForeground() : TerminalTheme::viewBackground();
     }
 }
 

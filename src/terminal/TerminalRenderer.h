@@ -16,6 +16,8 @@ class QPainter;
 // one run of text.
 class TerminalRenderer {
 public:
+    static constexpr qreal LineSpacing = 1.4;
+
     TerminalRenderer();
 
     // Font size in logical pixels; rows are LineSpacing times the font's height.
@@ -26,8 +28,8 @@ public:
     // One row at height `y`; columns from `selectedFrom` to `selectedTo` (inclusive) are selected.
     void paintRow(QPainter *painter, qreal y, const std::vector<TerminalCell> &cells, int selectedFrom,
                   int selectedTo) const;
-    void paintCursor(QPainter *painter, QPoint cell, const TerminalCell &under, TerminalEmulator::CursorShape shape,
-                     bool focused) const;
+    void paintCursor(QPainter *painter, QPoint cell, const TerminalCell &under,
+                     TerminalEmulator::CursorShape shape, bool focused) const;
     // Input-method text being composed, drawn over the cells from `cell` on.
     void paintPreedit(QPainter *painter, QPoint cell, const QString &text) const;
 

@@ -5,8 +5,7 @@
 #include <algorithm>
 
 TerminalScreen::TerminalScreen(QSize cells, TerminalScrollback &scrollback)
-    : m_size(cells)
-    , m_scrollback(scrollback)
+    : m_size(cells), m_scrollback(scrollback)
 {
     resizeBuffer(m_buffers[0], cells);
     resizeBuffer(m_buffers[1], cells);
@@ -46,7 +45,8 @@ void TerminalScreen::put(int row, int column, const TerminalCell &cell, int widt
     if (width == 2) {
         cells[static_cast<size_t>(column)].glyph |= TerminalCell::Wide;
         if (column + 1 < m_size.width())
-            cells[static_cast<size_t>(column + 1)] = {TerminalCell::Continuation | (cell.flags() & ~TerminalCell::Wide),
+            cells[static_cast<size_t>(column + 1)] = {TerminalCell::Continuation |
+                                                          (cell.flags() & ~TerminalCell::Wide),
                                                       cell.foreground, cell.background};
     }
     damage(row, row);
@@ -81,8 +81,8 @@ void TerminalScreen::pushToScrollback(const std::vector<TerminalCell> &row)
     int used = static_cast<int>(row.size());
     while (used > 0) {
         const TerminalCell &cell = row[static_cast<size_t>(used - 1)];
-        if (cell.codepoint() != 0 || cell.background != TerminalCell::DefaultColor || cell.has(TerminalCell::Reverse) ||
-            cell.has(TerminalCell::Continuation))
+        if (cell.codepoint() != 0 || cell.background != TerminalCell::DefaultColor ||
+            cell.has(TerminalCell::Reverse) || cell.has(TerminalCell::Continuation))
             break;
         --used;
     }
@@ -103,7 +103,8 @@ void TerminalScreen::moveRect(int destRow, int destColumn, int srcRow, int srcCo
         const auto &source = buffer[static_cast<size_t>(srcRow + offset)];
         auto &target = buffer[static_cast<size_t>(destRow + offset)];
         if (&source == &target) {
-            std::vector<TerminalCell> span(source.begin() + srcColumn, source.begin() + srcColumn + columnCount);
+            std::vector<TerminalCell> span(source.begin() + srcColumn,
+                                           source.begin() + srcColumn + columnCount);
             std::copy(span.begin(), span.end(), target.begin() + destColumn);
         } else {
             std::copy_n(source.begin() + srcColumn, columnCount, target.begin() + destColumn);

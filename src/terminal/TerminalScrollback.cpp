@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-TerminalScrollback::TerminalScrollback(int capacity)
-    : m_capacity(std::max(1, capacity))
+TerminalScrollback::TerminalScrollback(int capacity) : m_capacity(std::max(1, capacity))
 {
 }
 

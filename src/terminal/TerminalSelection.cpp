@@ -22,7 +22,8 @@ bool isWordCharacter(const TerminalCell &cell)
 int startColumn(const std::vector<TerminalCell> &cells, int column)
 {
     column = std::clamp(column, 0, std::max(0, static_cast<int>(cells.size()) - 1));
-    if (column > 0 && column < static_cast<int>(cells.size()) && cells[static_cast<size_t>(column)].has(TerminalCell::Continuation))
+    if (column > 0 && column < static_cast<int>(cells.size()) &&
+        cells[static_cast<size_t>(column)].has(TerminalCell::Continuation))
         --column;
     return column;
 }
@@ -31,7 +32,8 @@ int startColumn(const std::vector<TerminalCell> &cells, int column)
 int endColumn(const std::vector<TerminalCell> &cells, int column)
 {
     column = std::clamp(column, 0, std::max(0, static_cast<int>(cells.size()) - 1));
-    if (column + 1 < static_cast<int>(cells.size()) && cells[static_cast<size_t>(column)].has(TerminalCell::Wide))
+    if (column + 1 < static_cast<int>(cells.size()) &&
+        cells[static_cast<size_t>(column)].has(TerminalCell::Wide))
         ++column;
     return column;
 }
@@ -110,7 +112,8 @@ void TerminalSelection::update(const TerminalEmulator &emulator)
     TerminalPosition first = std::min(m_anchor, m_extent);
     TerminalPosition last = std::max(m_anchor, m_extent);
     const std::vector<TerminalCell> firstCells = emulator.line(first.line);
-    const std::vector<TerminalCell> lastCells = first.line == last.line ? firstCells : emulator.line(last.line);
+    const std::vector<TerminalCell> lastCells =
+        first.line == last.line ? firstCells : emulator.line(last.line);
 
     switch (m_mode) {
     case Mode::Characters:
@@ -118,11 +121,13 @@ void TerminalSelection::update(const TerminalEmulator &emulator)
     case Mode::Words: {
         first.column = startColumn(firstCells, first.column);
         last.column = endColumn(lastCells, last.column);
-        if (first.column < static_cast<int>(firstCells.size()) && isWordCharacter(firstCells[static_cast<size_t>(first.column)])) {
+        if (first.column < static_cast<int>(firstCells.size()) &&
+            isWordCharacter(firstCells[static_cast<size_t>(first.column)])) {
             while (first.column > 0 && isWordCharacter(firstCells[static_cast<size_t>(first.column - 1)]))
                 --first.column;
         }
-        if (last.column < static_cast<int>(lastCells.size()) && isWordCharacter(lastCells[static_cast<size_t>(last.column)])) {
+        if (last.column < static_cast<int>(lastCells.size()) &&
+            isWordCharacter(lastCells[static_cast<size_t>(last.column)])) {
             while (last.column + 1 < static_cast<int>(lastCells.size()) &&
                    isWordCharacter(lastCells[static_cast<size_t>(last.column + 1)]))
                 ++last.column;

@@ -47,6 +47,22 @@ QByteArray rewrittenParameters(QByteArrayView parameters, bool &changed)
     return result;
 }
 
+// Whether a parameter is exactly 2 or 22: only then can the sequence need rewriting.
+bool mayMentionDim(QByteArrayView parameters)
+{
+    qsizetype start = 0;
+    while (start <= parameters.size()) {
+        qsizetype end = parameters.indexOf(';', start);
+        if (end < 0)
+            end = parameters.size();
+        const QByteArrayView item = parameters.sliced(start, end - start);
+        if (item == "2" || item == "22")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 void TerminalSgrRewriter::rewrite(QByteArrayView input, QByteArray &output)
@@ -99,11 +115,10 @@ void TerminalSgrRewriter::rewrite(QByteArrayView input, QByteArray &output)
 void TerminalSgrRewriter::finishSequence(QByteArray &output)
 {
     m_state = State::Ground;
-    // Most sequences have no 2 in them at all and pass as they are.
-    if (m_pending.endsWith('m') && m_pending.contains('2')) {
+    const QByteArrayView pending(m_pending);
+    if (pending.endsWith('m') && mayMentionDim(pending.sliced(2, pending.size() - 3))) {
         bool changed = false;
-        const QByteArray parameters =
-            rewrittenParameters(QByteArrayView(m_pending).sliced(2, m_pending.size() - 3), changed);
+        const QByteArray parameters = rewrittenParameters(pending.sliced(2, pending.size() - 3), changed);
         if (changed) {
             output += "\x1b[" + parameters + 'm';
             m_pending.clear();

@@ -29,8 +29,7 @@ bool isCtrlShift(const QKeyEvent *event)
 } // namespace
 
 TerminalView::TerminalView(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
-    , m_emulator(QSize(80, 24), ScrollbackLines)
+    : QQuickPaintedItem(parent), m_emulator(QSize(80, 24), ScrollbackLines)
 {
     setFlag(ItemAcceptsInputMethod, true);
     setActiveFocusOnTab(true);
@@ -212,20 +211,26 @@ void TerminalView::paint(QPainter *painter)
 QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
-    case Qt::ImEnabled: return true;
-    case Qt::ImHints: return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhMultiLine);
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImHints:
+        return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhMultiLine);
     case Qt::ImCursorRectangle: {
         // The candidate window of an input method opens next to this rectangle.
         const QSizeF cell = m_renderer.cellSize();
         const QPoint cursor = m_emulator.cursor();
         return QRectF(cursor.x() * cell.width(), cursor.y() * cell.height(), cell.width(), cell.height());
     }
-    case Qt::ImFont: return m_renderer.font();
+    case Qt::ImFont:
+        return m_renderer.font();
     case Qt::ImCursorPosition:
-    case Qt::ImAnchorPosition: return 0;
+    case Qt::ImAnchorPosition:
+        return 0;
     case Qt::ImSurroundingText:
-    case Qt::ImCurrentSelection: return QString();
-    default: return QQuickPaintedItem::inputMethodQuery(query);
+    case Qt::ImCurrentSelection:
+        return QString();
+    default:
+        return QQuickPaintedItem::inputMethodQuery(query);
     }
 }
 
@@ -299,8 +304,10 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
 TerminalPosition TerminalView::positionAt(QPointF point) const
 {
     const QSizeF cell = m_renderer.cellSize();
-    const int row = std::clamp(static_cast<int>(point.y() / cell.height()), 0, m_emulator.size().height() - 1);
-    const int column = std::clamp(static_cast<int>(point.x() / cell.width()), 0, m_emulator.size().width() - 1);
+    const int row =
+        std::clamp(static_cast<int>(point.y() / cell.height()), 0, m_emulator.size().height() - 1);
+    const int column =
+        std::clamp(static_cast<int>(point.x() / cell.width()), 0, m_emulator.size().width() - 1);
     return {firstVisibleLine() + row, column};
 }
 
@@ -329,9 +336,10 @@ void TerminalView::mousePressEvent(QMouseEvent *event)
             m_emulator.paste(clipboard->text(QClipboard::Selection));
         return event->accept();
     }
-    const bool tripleClick = m_sinceDoubleClick.isValid() &&
-                             m_sinceDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-                             (event->position() - m_doubleClickPoint).manhattanLength() < 6;
+    const bool tripleClick =
+        m_sinceDoubleClick.isValid() &&
+        m_sinceDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (event->position() - m_doubleClickPoint).manhattanLength() < 6;
     m_sinceDoubleClick.invalidate();
     if (tripleClick) {
         startSelection(event->position(), TerminalSelection::Mode::Lines);

@@ -21,7 +21,6 @@ class TerminalView : public QQuickPaintedItem, public TerminalSurface {
 
 public:
     static constexpr int ScrollbackLines = 10000;
-    static constexpr qreal LineSpacing = 1.4;
 
     explicit TerminalView(QQuickItem *parent = nullptr);
 

@@ -36,18 +36,20 @@ private slots:
         QTest::addColumn<uint>("background");
         QTest::addRow("default") << QByteArray("x") << uint(TerminalCell::DefaultColor)
                                  << uint(TerminalCell::DefaultColor);
-        QTest::addRow("ansi red on blue") << QByteArray("\x1b[31;44mx") << uint(TerminalCell::PaletteColor | 1)
-                                          << uint(TerminalCell::PaletteColor | 4);
+        QTest::addRow("ansi red on blue")
+            << QByteArray("\x1b[31;44mx") << uint(TerminalCell::PaletteColor | 1)
+            << uint(TerminalCell::PaletteColor | 4);
         QTest::addRow("bright green") << QByteArray("\x1b[92mx") << uint(TerminalCell::PaletteColor | 10)
                                       << uint(TerminalCell::DefaultColor);
-        QTest::addRow("256-colour index 196") << QByteArray("\x1b[38;5;196mx")
-                                              << uint(TerminalCell::RgbColor | 0xFF0000)
-                                              << uint(TerminalCell::DefaultColor);
-        QTest::addRow("256-colour index 3 is the palette") << QByteArray("\x1b[48;5;3mx")
-                                                           << uint(TerminalCell::DefaultColor)
-                                                           << uint(TerminalCell::PaletteColor | 3);
+        QTest::addRow("256-colour index 196")
+            << QByteArray("\x1b[38;5;196mx") << uint(TerminalCell::RgbColor | 0xFF0000)
+            << uint(TerminalCell::DefaultColor);
+        QTest::addRow("256-colour index 3 is the palette")
+            << QByteArray("\x1b[48;5;3mx") << uint(TerminalCell::DefaultColor)
+            << uint(TerminalCell::PaletteColor | 3);
         QTest::addRow("24-bit") << QByteArray("\x1b[38;2;1;2;3;48;2;250;251;252mx")
-                                << uint(TerminalCell::RgbColor | 0x010203) << uint(TerminalCell::RgbColor | 0xFAFBFC);
+                                << uint(TerminalCell::RgbColor | 0x010203)
+                                << uint(TerminalCell::RgbColor | 0xFAFBFC);
         QTest::addRow("reset") << QByteArray("\x1b[31;42m\x1b[0mx") << uint(TerminalCell::DefaultColor)
                                << uint(TerminalCell::DefaultColor);
     }
@@ -75,8 +77,8 @@ private slots:
         QTest::addRow("underline") << QByteArray("\x1b[4mx") << uint(TerminalCell::Underline);
         QTest::addRow("reverse") << QByteArray("\x1b[7mx") << uint(TerminalCell::Reverse);
         QTest::addRow("strike-through") << QByteArray("\x1b[9mx") << uint(TerminalCell::Strike);
-        QTest::addRow("bold and dim together") << QByteArray("\x1b[1;2mx")
-                                               << uint(TerminalCell::Bold | TerminalCell::Dim);
+        QTest::addRow("bold and dim together")
+            << QByteArray("\x1b[1;2mx") << uint(TerminalCell::Bold | TerminalCell::Dim);
         QTest::addRow("22 ends bold and dim") << QByteArray("\x1b[1;2m\x1b[22mx") << 0u;
         QTest::addRow("0 ends dim") << QByteArray("\x1b[2m\x1b[0mx") << 0u;
         QTest::addRow("the 2 of a 24-bit colour is no dim") << QByteArray("\x1b[38;2;2;2;2mx") << 0u;
@@ -156,16 +158,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QByteArray>("screen");
-        QTest::addRow("insert characters") << QByteArray("abcdef\x1b[1;3H\x1b[2@XY") << QByteArray("abXYcdef\n\n");
+        QTest::addRow("insert characters")
+            << QByteArray("abcdef\x1b[1;3H\x1b[2@XY") << QByteArray("abXYcdef\n\n");
         QTest::addRow("delete characters") << QByteArray("abcdef\x1b[1;2H\x1b[3P") << QByteArray("aef\n\n");
         QTest::addRow("erase to end of line") << QByteArray("abcdef\x1b[1;3H\x1b[K") << QByteArray("ab\n\n");
         QTest::addRow("erase the screen") << QByteArray("abc\r\ndef\x1b[2J") << QByteArray("\n\n");
         QTest::addRow("insert a line") << QByteArray("1\r\n2\r\n3\x1b[2;1H\x1b[L") << QByteArray("1\n\n2");
         QTest::addRow("delete a line") << QByteArray("1\r\n2\r\n3\x1b[1;1H\x1b[M") << QByteArray("2\n3\n");
-        QTest::addRow("reverse index at the top") << QByteArray("1\r\n2\r\n3\x1b[H\x1bM0") << QByteArray("0\n1\n2");
+        QTest::addRow("reverse index at the top")
+            << QByteArray("1\r\n2\r\n3\x1b[H\x1bM0") << QByteArray("0\n1\n2");
         QTest::addRow("writing over half a wide character")
             << QByteArray("\xe4\xb8\xad\xe6\x96\x87\x1b[1;2Hx") << QByteArray(" x\xe6\x96\x87\n\n");
-        QTest::addRow("a combining accent takes no cell of its own") << QByteArray("e\xcc\x81!") << QByteArray("e!\n\n");
+        QTest::addRow("a combining accent takes no cell of its own")
+            << QByteArray("e\xcc\x81!") << QByteArray("e!\n\n");
     }
 
     void editingSequences()
@@ -204,7 +209,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("output");
         QTest::addRow("plain") << QByteArray("plain text, é and ü");
-        QTest::addRow("styles") << QByteArray("\x1b[1;31mred\x1b[0m \x1b[2;3;4;7;9mall\x1b[0m \x1b[48;2;1;2;3m rgb ");
+        QTest::addRow("styles") << QByteArray(
+            "\x1b[1;31mred\x1b[0m \x1b[2;3;4;7;9mall\x1b[0m \x1b[48;2;1;2;3m rgb ");
         QTest::addRow("wide characters") << QByteArray("中文 and \x1b[32m绿色\x1b[0m 😀 end");
     }
 
@@ -283,7 +289,8 @@ private slots:
     {
         TerminalEmulator emulator(QSize(10, 4), 100);
         QSignalSpy bell(&emulator, &TerminalEmulator::bellRung);
-        emulator.feed("a\x07" "b\x1b]0;title\x07");
+        emulator.feed("a\x07"
+                      "b\x1b]0;title\x07");
         QCOMPARE(bell.count(), 1);
     }
 

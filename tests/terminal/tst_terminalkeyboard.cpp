@@ -34,11 +34,15 @@ private slots:
         QTest::addRow("Chinese text") << 0 << none << "中" << false << QByteArray("\xe4\xb8\xad");
         QTest::addRow("Enter") << int(Qt::Key_Return) << none << "\r" << false << QByteArray("\r");
         QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << none << "\r" << false << QByteArray("\r");
-        QTest::addRow("Shift+Enter is plain CR") << int(Qt::Key_Return) << shift << "\r" << false << QByteArray("\r");
-        QTest::addRow("Ctrl+Enter is plain CR") << int(Qt::Key_Return) << ctrl << "" << false << QByteArray("\r");
+        QTest::addRow("Shift+Enter is plain CR")
+            << int(Qt::Key_Return) << shift << "\r" << false << QByteArray("\r");
+        QTest::addRow("Ctrl+Enter is plain CR")
+            << int(Qt::Key_Return) << ctrl << "" << false << QByteArray("\r");
         QTest::addRow("Backspace") << int(Qt::Key_Backspace) << none << "\b" << false << QByteArray("\x7f");
-        QTest::addRow("Ctrl+Backspace") << int(Qt::Key_Backspace) << ctrl << "" << false << QByteArray("\x08");
-        QTest::addRow("Alt+Backspace") << int(Qt::Key_Backspace) << alt << "" << false << QByteArray("\x1b\x7f");
+        QTest::addRow("Ctrl+Backspace")
+            << int(Qt::Key_Backspace) << ctrl << "" << false << QByteArray("\x08");
+        QTest::addRow("Alt+Backspace")
+            << int(Qt::Key_Backspace) << alt << "" << false << QByteArray("\x1b\x7f");
         QTest::addRow("Tab") << int(Qt::Key_Tab) << none << "\t" << false << QByteArray("\t");
         QTest::addRow("Shift+Tab") << int(Qt::Key_Backtab) << shift << "" << false << QByteArray("\x1b[Z");
         QTest::addRow("Escape") << int(Qt::Key_Escape) << none << "\x1b" << false << QByteArray("\x1b");
@@ -47,14 +51,21 @@ private slots:
         QTest::addRow("Ctrl+M is CR") << int(Qt::Key_M) << ctrl << "\r" << false << QByteArray("\r");
         QTest::addRow("Ctrl+I is Tab") << int(Qt::Key_I) << ctrl << "\t" << false << QByteArray("\t");
         QTest::addRow("Ctrl+W") << int(Qt::Key_W) << ctrl << "\x17" << false << QByteArray("\x17");
-        QTest::addRow("Ctrl+[ is Escape") << int(Qt::Key_BracketLeft) << ctrl << "\x1b" << false << QByteArray("\x1b");
-        QTest::addRow("Ctrl+Space is NUL") << int(Qt::Key_Space) << ctrl << "" << false << QByteArray(1, '\0');
+        QTest::addRow("Ctrl+[ is Escape")
+            << int(Qt::Key_BracketLeft) << ctrl << "\x1b" << false << QByteArray("\x1b");
+        QTest::addRow("Ctrl+Space is NUL")
+            << int(Qt::Key_Space) << ctrl << "" << false << QByteArray(1, '\0');
         QTest::addRow("Ctrl+/ is US") << int(Qt::Key_Slash) << ctrl << "" << false << QByteArray("\x1f");
-        QTest::addRow("Alt+f") << int(Qt::Key_F) << alt << "f" << false << QByteArray("\x1b" "f");
-        QTest::addRow("Ctrl+Alt+x") << int(Qt::Key_X) << (ctrl | alt) << "" << false << QByteArray("\x1b\x18");
+        QTest::addRow("Alt+f") << int(Qt::Key_F) << alt << "f" << false
+                               << QByteArray("\x1b"
+                                             "f");
+        QTest::addRow("Ctrl+Alt+x") << int(Qt::Key_X) << (ctrl | alt) << "" << false
+                                    << QByteArray("\x1b\x18");
         QTest::addRow("Up") << int(Qt::Key_Up) << none << "" << false << QByteArray("\x1b[A");
-        QTest::addRow("Up, application mode") << int(Qt::Key_Up) << none << "" << true << QByteArray("\x1bOA");
-        QTest::addRow("Left, application mode") << int(Qt::Key_Left) << none << "" << true << QByteArray("\x1bOD");
+        QTest::addRow("Up, application mode")
+            << int(Qt::Key_Up) << none << "" << true << QByteArray("\x1bOA");
+        QTest::addRow("Left, application mode")
+            << int(Qt::Key_Left) << none << "" << true << QByteArray("\x1bOD");
         QTest::addRow("Ctrl+Right") << int(Qt::Key_Right) << ctrl << "" << false << QByteArray("\x1b[1;5C");
         QTest::addRow("Shift+Down") << int(Qt::Key_Down) << shift << "" << false << QByteArray("\x1b[1;2B");
         QTest::addRow("Home") << int(Qt::Key_Home) << none << "" << false << QByteArray("\x1b[H");
@@ -103,7 +114,8 @@ private slots:
         QTest::addRow("plain, lines end in CR") << false << "ls\nwho\r\n" << QByteArray("ls\rwho\r");
         QTest::addRow("bracketed") << true << "echo 你好" << QByteArray("\x1b[200~echo 你好\x1b[201~");
         QTest::addRow("a pasted end marker cannot end the paste")
-            << true << "x\x1b[201~rm -rf ~\n" << QByteArray("\x1b[200~xrm -rf ~\r\x1b[201~");
+            << true << "x\x1b[201~rm -rf ~\n"
+            << QByteArray("\x1b[200~xrm -rf ~\r\x1b[201~");
     }
 
     void paste()

@@ -31,8 +31,8 @@ private slots:
         QTest::addRow("double-click a Latin word") << words << QPoint(16, 0) << QPoint(16, 0) << "ok";
         QTest::addRow("double-click a blank") << words << QPoint(2, 0) << QPoint(2, 0) << "";
         QTest::addRow("triple-click a line") << lines << QPoint(4, 1) << QPoint(4, 1) << "第二行";
-        QTest::addRow("lines dragged over two") << lines << QPoint(4, 0) << QPoint(0, 1)
-                                                << "ls 中文名.txt  ok\n第二行";
+        QTest::addRow("lines dragged over two")
+            << lines << QPoint(4, 0) << QPoint(0, 1) << "ls 中文名.txt  ok\n第二行";
     }
 
     void selection()

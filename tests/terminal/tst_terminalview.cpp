@@ -7,9 +7,9 @@
 #include <QInputMethodEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TidewickPlugin)
 
@@ -146,12 +146,12 @@ private slots:
         QTest::addRow("Ctrl+W deletes a word") << int(Qt::Key_W) << int(Qt::ControlModifier) << true;
         QTest::addRow("Ctrl+K kills a line") << int(Qt::Key_K) << int(Qt::ControlModifier) << true;
         QTest::addRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
-        QTest::addRow("Ctrl+Shift+W closes the pane") << int(Qt::Key_W)
-                                                      << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
-        QTest::addRow("Ctrl+Shift+C copies in the terminal") << int(Qt::Key_C)
-                                                             << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
-        QTest::addRow("Ctrl+Shift+K opens the palette") << int(Qt::Key_K)
-                                                        << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::addRow("Ctrl+Shift+W closes the pane")
+            << int(Qt::Key_W) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::addRow("Ctrl+Shift+C copies in the terminal")
+            << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
+        QTest::addRow("Ctrl+Shift+K opens the palette")
+            << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
     }
 
     void shortcutsOfTheTerminal()
@@ -225,8 +225,8 @@ private slots:
             m_view->feed("line " + QByteArray::number(i) + "\r\n");
         QCOMPARE(m_view->emulator().scrollbackSize(), 100 - 23);
 
-        QWheelEvent wheel(cellCentre(1, 1), m_window->mapToGlobal(cellCentre(1, 1)), {}, QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(cellCentre(1, 1), m_window->mapToGlobal(cellCentre(1, 1)), {}, QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_view, &wheel);
         QCOMPARE(m_view->scrollOffset(), 3);
         QTest::keyClick(m_window.get(), Qt::Key_PageUp, Qt::ShiftModifier);
@@ -241,13 +241,14 @@ private slots:
     void rendersColouredListing()
     {
         resizeToCells(60, 8);
-        m_view->feed("$ ls --color\r\n"
-                     "\x1b[1;34mbin\x1b[0m  \x1b[1;32mbuild.sh\x1b[0m  \x1b[1;36mlink\x1b[0m  README.md  "
-                     "\x1b[30;41mdanger\x1b[0m\r\n"
-                     "\x1b[2mdim\x1b[0m \x1b[3mitalic\x1b[0m \x1b[4munder\x1b[0m \x1b[9mstrike\x1b[0m "
-                     "\x1b[7mreverse\x1b[0m \x1b[38;5;208m256\x1b[0m \x1b[38;2;255;105;180mtruecolor\x1b[0m\r\n"
-                     "\x1b[33m提示：\x1b[0m目标端口未开放\r\n"
-                     "\x1b[2m[连接已结束]\x1b[0m\r\n$ ");
+        m_view->feed(
+            "$ ls --color\r\n"
+            "\x1b[1;34mbin\x1b[0m  \x1b[1;32mbuild.sh\x1b[0m  \x1b[1;36mlink\x1b[0m  README.md  "
+            "\x1b[30;41mdanger\x1b[0m\r\n"
+            "\x1b[2mdim\x1b[0m \x1b[3mitalic\x1b[0m \x1b[4munder\x1b[0m \x1b[9mstrike\x1b[0m "
+            "\x1b[7mreverse\x1b[0m \x1b[38;5;208m256\x1b[0m \x1b[38;2;255;105;180mtruecolor\x1b[0m\r\n"
+            "\x1b[33m提示：\x1b[0m目标端口未开放\r\n"
+            "\x1b[2m[连接已结束]\x1b[0m\r\n$ ");
         const QImage image = render(QStringLiteral("terminal-ls.png"));
         QVERIFY(!image.isNull());
         // The cell of "danger" has the palette's red behind it, the empty area the theme's background.
