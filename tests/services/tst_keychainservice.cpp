@@ -1,0 +1,142 @@
+#include "PrivateKeyring.h"
+
+#include "KeychainService.h"
+#include "RealComponent.h"
+#include "RecordingTerminalSurface.h"
+#include "SshdFixture.h"
+#include "StoreFixture.h"
+#include "TerminalSessionModel.h"
+#include "TestEnvironment.h"
+
+#include <QtTest>
+
+// Passwords in a real Secret Service (the test's own gnome-keyring on a private bus), and a
+// password login in which ssh reads the password through the askpass script and secret-tool.
+class TestKeychainService : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<PrivateKeyring> m_keyring;
+    QString m_whyKeyringMissing;
+
+    static QString newAccount() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+    static QByteArray secretToolLookup(const QString &account)
+    {
+        QProcess lookup;
+        lookup.start(QStringLiteral("/usr/bin/secret-tool"),
+                     {"lookup", "service", "dev.kelvar.tidewick.password", "account", account});
+        lookup.waitForFinished(10000);
+        return lookup.readAllStandardOutput();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_environment = std::make_unique<TestEnvironment>();
+        m_keyring = std::make_unique<PrivateKeyring>();
+        m_whyKeyringMissing = m_keyring->start();
+    }
+
+    void cleanupTestCase() { m_keyring.reset(); }
+
+    void init() { REQUIRE_REAL_COMPONENT(m_whyKeyringMissing); }
+
+    void savesReplacesReadsAndDeletes_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addRow("ASCII") << "hunter2" << "correct horse";
+        QTest::addRow("Chinese and emoji") << "运维密码-2026" << "新的密码 ✅ 🔑";
+    }
+    void savesReplacesReadsAndDeletes()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        const QString account = newAccount();
+        QVERIFY(!KeychainService::password(account));
+        auto saved = KeychainService::save(first, account);
+        QVERIFY2(saved, saved ? "" : qPrintable(saved.error().description()));
+        QCOMPARE(KeychainService::password(account), std::optional<QString>(first));
+        QVERIFY(KeychainService::save(second, account));
+        QCOMPARE(KeychainService::password(account), std::optional<QString>(second));
+        // What the askpass script will run finds the same single item.
+        QCOMPARE(secretToolLookup(account), second.toUtf8());
+        KeychainService::remove(account);
+        QVERIFY(!KeychainService::password(account));
+        KeychainService::remove(account);  // a missing item is not an error
+    }
+
+    void accountsAreSeparate()
+    {
+        const QString a = newAccount();
+        const QString b = newAccount();
+        QVERIFY(KeychainService::save("for a", a));
+        QVERIFY(KeychainService::save("for b", b));
+        KeychainService::remove(a);
+        QVERIFY(!KeychainService::password(a));
+        QCOMPARE(KeychainService::password(b), std::optional<QString>("for b"));
+    }
+
+    void passwordLoginThroughAskPass()
+    {
+        ThrowawayAccount account;
+        REQUIRE_REAL_COMPONENT(account.create());
+        SshdFixture sshd;
+        REQUIRE_REAL_COMPONENT(sshd.start(m_environment->path("sshd")));
+
+        auto container = openStore(m_environment->path("store/Tidewick.sqlite"));
+        QVERIFY(container);
+        auto *server = new Server;
+        server->setHost("127.0.0.1");
+        server->setPort(sshd.port());
+        server->setUsername(account.name());
+        server->setAuthModeRaw("password");
+        container->mainContext()->insert(server);
+        QVERIFY(container->mainContext()->save());
+        const QString keyringAccount = server->id().toString(QUuid::WithoutBraces).toUpper();
+        QVERIFY(KeychainService::save(account.password(), keyringAccount));
+
+        RecordingTerminalSurface view;
+        TerminalSessionModel session(server, container->mainContext(), 10);
+        SshdFixture::Client client;
+        client.password = true;
+        session.setProgram(sshd.clientProgram(client));
+        session.attach(&view);
+        QSignalSpy phase(&session, &TerminalSessionModel::phaseChanged);
+        while (session.phase() != TerminalSessionModel::Phase::connected) {
+            QVERIFY2(session.phase() == TerminalSessionModel::Phase::connecting, view.transcript.constData());
+            QVERIFY2(phase.wait(30000), view.transcript.constData());
+        }
+        QVERIFY(server->lastConnectedAt());
+
+        // The password is in no argument and no variable of the client.
+        const QString pid = QString::number(session.childProcessId());
+        for (const char *file : {"cmdline", "environ"}) {
+            QFile proc(QStringLiteral("/proc/%1/%2").arg(pid, QLatin1String(file)));
+            QVERIFY(proc.open(QIODevice::ReadOnly));
+            const QByteArray content = proc.readAll();
+            QVERIFY(!content.contains(account.password().toUtf8()));
+            if (QByteArray(file) == "environ")
+                QVERIFY(content.contains("TIDEWICK_ACCOUNT=" + keyringAccount.toUtf8()));
+        }
+        QVERIFY(!view.transcript.contains(account.password().toUtf8()));
+
+        session.send("exit 3\r");
+        while (session.phase() == TerminalSessionModel::Phase::connected)
+            QVERIFY2(phase.wait(30000), view.transcript.constData());
+        QCOMPARE(session.exitCode(), std::optional<int>(3));
+        KeychainService::remove(keyringAccount);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    PrivateKeyring::reexecUnderPrivateBus(argc, argv);
+    QCoreApplication application(argc, argv);
+    TestKeychainService test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_keychainservice.moc"

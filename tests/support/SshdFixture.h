@@ -1,0 +1,167 @@
+#pragma once
+
+#include "LocalListener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <pwd.h>
+#include <unistd.h>
+
+// An OpenSSH server of the test's own on a free port of 127.0.0.1, with host keys and
+// authorized_keys in a temporary folder, and client wrappers that run the real /usr/bin/ssh with a
+// configuration of that folder: ssh finds ~/.ssh through the password database, not $HOME, so
+// without "-F" it would read the user's own files.
+class SshdFixture {
+public:
+    struct Client {
+        bool password = false;      // password authentication only, else the fixture's key only
+        bool changedHostKey = false;  // known_hosts holds another key for the server
+    };
+
+    ~SshdFixture()
+    {
+        if (m_sshd.state() != QProcess::NotRunning) {
+            m_sshd.terminate();
+            if (!m_sshd.waitForFinished(5000)) {
+                m_sshd.kill();
+                m_sshd.waitForFinished(5000);
+            }
+        }
+    }
+
+    // Why sshd cannot run here, or empty once it listens.
+    QString start(const QString &folder)
+    {
+        m_folder = folder;
+        for (const char *tool : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/ssh-keygen"}) {
+            if (!QFileInfo(QString::fromLatin1(tool)).isExecutable())
+                return QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
+        }
+        QDir().mkpath(folder);
+        for (const char *key : {"host_key", "other_host_key", "client_key"}) {
+            if (!run("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", path(key)}))
+                return QStringLiteral("ssh-keygen failed");
+        }
+        QFile::copy(path("client_key.pub"), path("authorized_keys"));
+        if (::getuid() == 0)
+            QDir().mkpath(QStringLiteral("/run/sshd"));  // sshd's privilege separation folder
+
+        m_port = LocalListener(false).port();  // free now; sshd binds it next
+        if (m_port == 0)
+            return QStringLiteral("no free port on 127.0.0.1");
+        write("sshd_config", QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nPidFile none\n"
+                                            "AuthorizedKeysFile %3\nStrictModes no\nUsePAM no\n"
+                                            "PasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
+                                            "PermitRootLogin yes\nPrintMotd no\nPrintLastLog no\nUseDNS no\n"
+                                            "LogLevel INFO\n")
+                                 .arg(m_port)
+                                 .arg(path("host_key"), path("authorized_keys")));
+        m_sshd.setProcessChannelMode(QProcess::MergedChannels);
+        m_sshd.start(QStringLiteral("/usr/sbin/sshd"), {"-D", "-e", "-f", path("sshd_config")});
+        if (!m_sshd.waitForStarted(5000))
+            return QStringLiteral("sshd did not start: ") + m_sshd.errorString();
+        QByteArray log;
+        const QByteArray ready = "Server listening on 127.0.0.1 port " + QByteArray::number(m_port);
+        while (!log.contains(ready)) {
+            if (!m_sshd.waitForReadyRead(10000))
+                return QStringLiteral("sshd did not start listening: ") + QString::fromLocal8Bit(log);
+            log += m_sshd.readAll();
+        }
+        return {};
+    }
+
+    int port() const { return m_port; }
+    QString path(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
+
+    static QString currentUser()
+    {
+        const passwd *entry = ::getpwuid(::getuid());
+        return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+    }
+
+    // A program to run in place of /usr/bin/ssh: the real client with its own configuration.
+    QString clientProgram(const Client &client)
+    {
+        const QString name = QStringLiteral("client%1").arg(++m_clients);
+        const QString hostKey = client.changedHostKey ? path("other_host_key.pub") : path("host_key.pub");
+        QFile key(hostKey);
+        key.open(QIODevice::ReadOnly);
+        const QString keyText = QString::fromLatin1(key.readAll()).section(QLatin1Char(' '), 0, 1);
+        write(name + ".known_hosts", QStringLiteral("[127.0.0.1]:%1 %2\n").arg(m_port).arg(keyText));
+        QString config = QStringLiteral("Host *\n  UserKnownHostsFile %1\n  GlobalKnownHostsFile /dev/null\n"
+                                        "  StrictHostKeyChecking yes\n  IdentityAgent none\n  IdentitiesOnly yes\n"
+                                        "  IdentityFile %2\n  KbdInteractiveAuthentication no\n")
+                             .arg(path(name + ".known_hosts"), path("client_key"));
+        config += client.password ? QStringLiteral("  PubkeyAuthentication no\n  PasswordAuthentication yes\n"
+                                                   "  PreferredAuthentications password\n  NumberOfPasswordPrompts 1\n")
+                                  : QStringLiteral("  PasswordAuthentication no\n");
+        write(name + ".config", config);
+        write(name, QStringLiteral("#!/bin/sh\nexec /usr/bin/ssh -F %1 \"$@\"\n").arg(path(name + ".config")));
+        QFile::setPermissions(path(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path(name);
+    }
+
+private:
+    void write(const QString &name, const QString &text)
+    {
+        QFile file(path(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text.toUtf8());
+    }
+
+    static bool run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QString m_folder;
+    int m_port = 0;
+    int m_clients = 0;
+    QProcess m_sshd;
+};
+
+// A local account that exists only for one test, with a random password; only root can make one.
+class ThrowawayAccount {
+public:
+    ~ThrowawayAccount()
+    {
+        if (!m_name.isEmpty())
+            QProcess::execute(QStringLiteral("/usr/sbin/userdel"), {m_name});
+    }
+
+    // Why it cannot be created, or empty.
+    QString create()
+    {
+        if (::getuid() != 0)
+            return QStringLiteral("creating a throwaway account needs root");
+        const QString name = QStringLiteral("twtest%1").arg(QRandomGenerator::global()->generate() % 1000000);
+        QProcess add;
+        add.start(QStringLiteral("/usr/sbin/useradd"), {"-M", "-N", "-d", "/tmp", "-s", "/bin/sh", name});
+        if (!add.waitForFinished(30000) || add.exitCode() != 0)
+            return QStringLiteral("useradd failed: ") + QString::fromLocal8Bit(add.readAllStandardError());
+        m_name = name;
+        static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+        for (int i = 0; i < 24; ++i)
+            m_password += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))]);
+        QProcess setPassword;  // the password goes through standard input, never the arguments
+        setPassword.start(QStringLiteral("/usr/sbin/chpasswd"), {});
+        setPassword.write((m_name + QLatin1Char(':') + m_password + QLatin1Char('\n')).toUtf8());
+        setPassword.closeWriteChannel();
+        if (!setPassword.waitForFinished(30000) || setPassword.exitCode() != 0)
+            return QStringLiteral("chpasswd failed");
+        return {};
+    }
+
+    QString name() const { return m_name; }
+    QString password() const { return m_password; }
+
+private:
+    QString m_name;
+    QString m_password;
+};
