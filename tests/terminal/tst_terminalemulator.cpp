@@ -259,6 +259,35 @@ private slots:
         QCOMPARE(emulator.activeBufferText(), QByteArray("one\ntwo\nthree"));
     }
 
+    void shrinkingKeepsTheCursorLine_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("screen");
+        QTest::addColumn<int>("scrollback");
+        QTest::addColumn<int>("cursorRow");
+        QTest::addRow("cursor at the bottom: top lines go to the scrollback")
+            << QByteArray("1\r\n2\r\n3\r\n4\r\n5") << QByteArray("3\n4\n5") << 2 << 2;
+        QTest::addRow("blank rows below the cursor go first") << QByteArray("1\r\n2") << QByteArray("1\n2\n") << 0 << 1;
+        QTest::addRow("then lines above it") << QByteArray("1\r\n2\r\n3\r\n4") << QByteArray("2\n3\n4") << 1 << 2;
+    }
+
+    void shrinkingKeepsTheCursorLine()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, screen);
+        QFETCH(int, scrollback);
+        QFETCH(int, cursorRow);
+        TerminalEmulator emulator(QSize(10, 5), 100);
+        emulator.feed(output);
+        emulator.resize(QSize(10, 3));
+        QCOMPARE(emulator.activeBufferText(), screen);
+        QCOMPARE(emulator.scrollbackSize(), scrollback);
+        QCOMPARE(emulator.cursor().y(), cursorRow);
+        // Output goes on at the cursor.
+        emulator.feed("x");
+        QVERIFY(emulator.activeBufferText().split('\n').at(cursorRow).endsWith('x'));
+    }
+
     void activeBufferKeepsBlankLines()
     {
         TerminalEmulator emulator(QSize(10, 4), 100);
