@@ -8,6 +8,13 @@
 
 #include <cmath>
 
+namespace {
+
+// From here on (past the Latin and IPA blocks) characters are drawn one by one.
+constexpr char32_t FirstPlacedIndividually = 0x2B0;
+
+} // namespace
+
 TerminalRenderer::TerminalRenderer()
 {
     setFontSize(13);
@@ -109,22 +116,18 @@ void TerminalRenderer::paintRun(QPainter *painter, qreal y, const std::vector<Te
         if (cell.has(TerminalCell::Continuation))
             continue;
         const char32_t c = cell.codepoint();
-        if (cell.has(TerminalCell::Wide)) {
+        // Wide characters, and narrow ones beyond the Latin letters that may come from a fallback
+        // font with other advances, are placed in their own cells so the columns stay aligned.
+        if (cell.has(TerminalCell::Wide) || c >= FirstPlacedIndividually) {
             flush();
-            drawGlyph(painter, column * m_cellWidth, y, c, 2);
-            continue;
-        }
-        if (TerminalBoxDrawing::draw(painter, QRectF(column * m_cellWidth, y, m_cellWidth, m_cellHeight), c,
-                                     colors.foreground)) {
-            flush();
+            if (!TerminalBoxDrawing::draw(painter, QRectF(column * m_cellWidth, y, m_cellWidth, m_cellHeight), c,
+                                          colors.foreground))
+                drawGlyph(painter, column * m_cellWidth, y, c, cell.has(TerminalCell::Wide) ? 2 : 1);
             continue;
         }
         if (narrowStart < 0)
             narrowStart = column;
-        if (c == 0)
-            narrow += u' ';
-        else
-            narrow += QString::fromUcs4(&c, 1);
+        narrow += c == 0 ? QChar(u' ') : QChar(static_cast<char16_t>(c)); // below U+02B0 here
     }
     flush();
 
