@@ -367,6 +367,11 @@ void TerminalView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_selecting)
         return;
+    // Dragging past the top or the bottom edge scrolls through the scrollback.
+    if (event->position().y() < 0)
+        scrollBy(1);
+    else if (event->position().y() > height())
+        scrollBy(-1);
     const TerminalPosition position = positionAt(event->position());
     if (m_selection.isEmpty())
         m_selection.start(m_emulator, m_pressPosition, TerminalSelection::Mode::Characters);
@@ -387,8 +392,13 @@ void TerminalView::mouseReleaseEvent(QMouseEvent *event)
 void TerminalView::wheelEvent(QWheelEvent *event)
 {
     const int steps = event->angleDelta().y() / 120;
-    if (steps != 0 && !m_emulator.alternateScreen())
+    if (!m_emulator.alternateScreen()) {
         scrollBy(steps * WheelLinesPerStep);
+    } else {
+        // Full-screen programs have no scrollback here: the wheel moves them with the arrow keys.
+        for (int i = 0; i < std::abs(steps) * WheelLinesPerStep; ++i)
+            m_emulator.pressKey(steps > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier, QString());
+    }
     event->accept();
 }
 

@@ -238,6 +238,17 @@ private slots:
         QCOMPARE(m_view->scrollOffset(), 0);
     }
 
+    void wheelOnTheAlternateScreenSendsArrows()
+    {
+        m_view->feed("\x1b[?1049h\x1b[?1h");
+        QSignalSpy spy(m_view, &TerminalView::sendRequested);
+        QWheelEvent wheel(cellCentre(1, 1), cellCentre(1, 1), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_view, &wheel);
+        QCOMPARE(sent(spy), QByteArray("\x1bOB\x1bOB\x1bOB"));
+        QCOMPARE(m_view->scrollOffset(), 0);
+    }
+
     void rendersColouredListing()
     {
         resizeToCells(60, 8);
