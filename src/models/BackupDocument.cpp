@@ -7,12 +7,12 @@
 
 namespace {
 
-template <typename DTO> QJsonArray toArray(const QList<DTO> &records)
+template <typename DTO> void writeArray(JsonFieldWriter &writer, QLatin1StringView key, const QList<DTO> &records)
 {
-    QJsonArray array;
+    writer.beginArray(key);
     for (const DTO &record : records)
-        array.append(record.toJson());
-    return array;
+        record.write(writer);
+    writer.endArray();
 }
 
 template <typename DTO> std::optional<QList<DTO>> fromArray(const QJsonArray &array)
@@ -30,16 +30,19 @@ template <typename DTO> std::optional<QList<DTO>> fromArray(const QJsonArray &ar
 
 } // namespace
 
-QJsonObject BackupDocument::toJson() const
+QByteArray BackupDocument::toJson() const
 {
+    // Members in sorted key order.
     JsonFieldWriter writer;
-    writer.set(QLatin1StringView("version"), version);
+    writer.beginObject();
     writer.set(QLatin1StringView("exportedAt"), exportedAt);
-    writer.set(QLatin1StringView("groups"), toArray(groups));
-    writer.set(QLatin1StringView("tags"), toArray(tags));
-    writer.set(QLatin1StringView("servers"), toArray(servers));
-    writer.set(QLatin1StringView("sessions"), toArray(sessions));
-    return writer.object();
+    writeArray(writer, QLatin1StringView("groups"), groups);
+    writeArray(writer, QLatin1StringView("servers"), servers);
+    writeArray(writer, QLatin1StringView("sessions"), sessions);
+    writeArray(writer, QLatin1StringView("tags"), tags);
+    writer.set(QLatin1StringView("version"), version);
+    writer.endObject();
+    return writer.text();
 }
 
 std::optional<BackupDocument> BackupDocument::fromJson(const QJsonObject &object)

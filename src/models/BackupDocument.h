@@ -25,7 +25,8 @@ struct BackupDocument {
 
     bool operator==(const BackupDocument &) const = default;
 
-    QJsonObject toJson() const;
+    // The whole file: indented UTF-8 JSON with sorted keys.
+    QByteArray toJson() const;
     // Empty when any record lacks a required key or has a value of the wrong type: a file is
     // read whole or not at all.
     static std::optional<BackupDocument> fromJson(const QJsonObject &object);

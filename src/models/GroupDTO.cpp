@@ -9,14 +9,15 @@ GroupDTO GroupDTO::fromRecord(const ServerGroup &group)
     return {group.id(), group.name(), group.sortIndex(), group.colorHex()};
 }
 
-QJsonObject GroupDTO::toJson() const
+void GroupDTO::write(JsonFieldWriter &writer) const
 {
-    JsonFieldWriter writer;
+    // Members in sorted key order.
+    writer.beginObject();
+    writer.set(QLatin1StringView("colorHex"), colorHex);
     writer.set(QLatin1StringView("id"), id);
     writer.set(QLatin1StringView("name"), name);
     writer.set(QLatin1StringView("sortIndex"), sortIndex);
-    writer.set(QLatin1StringView("colorHex"), colorHex);
-    return writer.object();
+    writer.endObject();
 }
 
 std::optional<GroupDTO> GroupDTO::fromJson(const QJsonValue &value)

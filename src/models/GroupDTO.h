@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
+class JsonFieldWriter;
 class ServerGroup;
 
 // A group as a backup file holds it.
@@ -18,7 +19,7 @@ struct GroupDTO {
     bool operator==(const GroupDTO &) const = default;
 
     static GroupDTO fromRecord(const ServerGroup &group);
-    QJsonObject toJson() const;
+    void write(JsonFieldWriter &writer) const;
     // Empty when a required key is missing or a value has the wrong type.
     static std::optional<GroupDTO> fromJson(const QJsonValue &value);
 };

@@ -34,13 +34,16 @@ public:
     static std::optional<QUuid> toUuid(const QJsonValue &value);
 
 private:
-    QJsonValue present(QLatin1StringView key);
-    bool absent(QLatin1StringView key) const;
-    template <typename T> T fail()
-    {
-        m_ok = false;
-        return T{};
-    }
+    struct Field {
+        QJsonValue value;
+        bool absent;
+    };
+
+    Field field(QLatin1StringView key) const;
+    // The converted value, or a default one that marks the reader as failed.
+    template <typename T> T take(const std::optional<T> &converted);
+    template <typename T, typename Convert> T required(QLatin1StringView key, Convert convert);
+    template <typename T, typename Convert> std::optional<T> optional(QLatin1StringView key, Convert convert);
 
     QJsonObject m_object;
     bool m_ok = true;

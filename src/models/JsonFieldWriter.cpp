@@ -1,29 +1,164 @@
 #include "JsonFieldWriter.h"
 
-#include <QJsonArray>
+#include <cstdio>
+
+namespace {
+
+constexpr int indentWidth = 4;
+
+} // namespace
+
+void JsonFieldWriter::next(QLatin1StringView key)
+{
+    if (m_levels.isEmpty())
+        return;  // the root value
+    Level &level = m_levels.last();
+    Q_ASSERT_X(key.isNull() || level.empty || level.lastKey < key, "JsonFieldWriter", "keys out of order");
+    m_text += level.empty ? "\n" : ",\n";
+    level.empty = false;
+    level.lastKey = key;
+    m_text.append(m_levels.size() * indentWidth, ' ');
+    if (!key.isNull()) {
+        m_text += '"';
+        m_text += QByteArrayView(key.data(), key.size());
+        m_text += "\": ";
+    }
+}
+
+void JsonFieldWriter::open(char bracket)
+{
+    m_text += bracket;
+    m_levels.append(Level());
+}
+
+void JsonFieldWriter::close(char bracket)
+{
+    m_levels.removeLast();
+    m_text += '\n';
+    m_text.append(m_levels.size() * indentWidth, ' ');
+    m_text += bracket;
+}
+
+void JsonFieldWriter::beginObject(QLatin1StringView key)
+{
+    next(key);
+    open('{');
+}
+
+void JsonFieldWriter::endObject()
+{
+    close('}');
+}
+
+void JsonFieldWriter::beginArray(QLatin1StringView key)
+{
+    next(key);
+    open('[');
+}
+
+void JsonFieldWriter::endArray()
+{
+    close(']');
+}
+
+void JsonFieldWriter::set(QLatin1StringView key, const QString &value)
+{
+    next(key);
+    appendString(value);
+}
+
+void JsonFieldWriter::set(QLatin1StringView key, qint64 value)
+{
+    next(key);
+    m_text += QByteArray::number(value);
+}
 
 void JsonFieldWriter::set(QLatin1StringView key, const QList<QUuid> &values)
 {
-    QJsonArray texts;
-    for (const QUuid &id : values)
-        texts.append(uuidText(id));
-    m_object.insert(key, texts);
+    beginArray(key);
+    for (const QUuid &id : values) {
+        next({});
+        appendUuid(id);
+    }
+    endArray();
 }
 
-void JsonFieldWriter::set(QLatin1StringView key, const QJsonArray &values)
+void JsonFieldWriter::set(QLatin1StringView key, const QDateTime &value)
 {
-    m_object.insert(key, values);
+    next(key);
+    appendDate(value);
 }
 
-QString JsonFieldWriter::dateText(const QDateTime &date)
+void JsonFieldWriter::set(QLatin1StringView key, const QUuid &value)
 {
-    // Sub-second parts are dropped towards the past, also before 1970.
+    next(key);
+    appendUuid(value);
+}
+
+void JsonFieldWriter::appendString(const QString &value)
+{
+    m_text += '"';
+    const QByteArray utf8 = value.toUtf8();
+    qsizetype plain = 0;  // start of the run of bytes that need no escape
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
+            continue;  // UTF-8 passes unchanged
+        m_text.append(utf8.constData() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            m_text += "\\\"";
+            break;
+        case '\\':
+            m_text += "\\\\";
+            break;
+        case '/':
+            m_text += "\\/";
+            break;
+        case '\b':
+            m_text += "\\b";
+            break;
+        case '\f':
+            m_text += "\\f";
+            break;
+        case '\n':
+            m_text += "\\n";
+            break;
+        case '\r':
+            m_text += "\\r";
+            break;
+        case '\t':
+            m_text += "\\t";
+            break;
+        default:
+            m_text += "\\u00";
+            m_text += "0123456789abcdef"[c >> 4];
+            m_text += "0123456789abcdef"[c & 0xf];
+        }
+    }
+    m_text.append(utf8.constData() + plain, utf8.size() - plain);
+    m_text += '"';
+}
+
+void JsonFieldWriter::appendDate(const QDateTime &date)
+{
+    // Whole seconds in UTC; sub-second parts are dropped towards the past, also before 1970.
     const qint64 milliseconds = date.toMSecsSinceEpoch();
     const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    const qint64 secondOfDay = ((seconds % 86400) + 86400) % 86400;
+    constexpr qint64 unixEpochDay = 2440588;
+    const QDate day = QDate::fromJulianDay(unixEpochDay + (seconds - secondOfDay) / 86400);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02dZ\"", day.year(), day.month(),
+                                     day.day(), int(secondOfDay / 3600), int(secondOfDay / 60 % 60),
+                                     int(secondOfDay % 60));
+    m_text.append(text, length);
 }
 
-QString JsonFieldWriter::uuidText(const QUuid &id)
+void JsonFieldWriter::appendUuid(const QUuid &id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    m_text += '"';
+    m_text += id.toByteArray(QUuid::WithoutBraces).toUpper();
+    m_text += '"';
 }

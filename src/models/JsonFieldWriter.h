@@ -1,23 +1,29 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
-// Builds one object of a backup file: dates in whole-second UTC with "Z", identifiers in upper
-// case, and optional values left out when they are empty (never written as null).
+// Writes a backup file as text, straight into one buffer: indented by four spaces with one member
+// per line, text as UTF-8 with every "/" escaped, dates in whole-second UTC with "Z", identifiers
+// in upper case, and optional values left out when empty (never written as null). Members must be
+// given in sorted key order, which is the order the file promises.
 class JsonFieldWriter {
 public:
-    void set(QLatin1StringView key, const QString &value) { m_object.insert(key, value); }
-    void set(QLatin1StringView key, qint64 value) { m_object.insert(key, value); }
-    void set(QLatin1StringView key, const QDateTime &value) { m_object.insert(key, dateText(value)); }
-    void set(QLatin1StringView key, const QUuid &value) { m_object.insert(key, uuidText(value)); }
+    void beginObject(QLatin1StringView key = {});
+    void endObject();
+    void beginArray(QLatin1StringView key);
+    void endArray();
+
+    void set(QLatin1StringView key, const QString &value);
+    void set(QLatin1StringView key, qint64 value);
+    void set(QLatin1StringView key, const QDateTime &value);
+    void set(QLatin1StringView key, const QUuid &value);
     void set(QLatin1StringView key, const QList<QUuid> &values);
-    void set(QLatin1StringView key, const QJsonArray &values);
 
     template <typename T> void set(QLatin1StringView key, const std::optional<T> &value)
     {
@@ -25,11 +31,22 @@ public:
             set(key, *value);
     }
 
-    QJsonObject object() const { return m_object; }
-
-    static QString dateText(const QDateTime &date);
-    static QString uuidText(const QUuid &id);
+    QByteArray text() const { return m_text + '\n'; }
 
 private:
-    QJsonObject m_object;
+    struct Level {
+        bool empty = true;
+        QLatin1StringView lastKey;
+    };
+
+    // Starts a member of the current object (key given) or an element of the current array.
+    void next(QLatin1StringView key);
+    void open(char bracket);
+    void close(char bracket);
+    void appendString(const QString &value);
+    void appendDate(const QDateTime &date);
+    void appendUuid(const QUuid &id);
+
+    QByteArray m_text;
+    QList<Level> m_levels;
 };

@@ -37,31 +37,32 @@ ServerDTO ServerDTO::fromRecord(const Server &server)
     return dto;
 }
 
-QJsonObject ServerDTO::toJson() const
+void ServerDTO::write(JsonFieldWriter &writer) const
 {
-    JsonFieldWriter writer;
-    writer.set(QLatin1StringView("id"), id);
-    writer.set(QLatin1StringView("name"), name);
-    writer.set(QLatin1StringView("host"), host);
-    writer.set(QLatin1StringView("domain"), domain);
-    writer.set(QLatin1StringView("port"), port);
-    writer.set(QLatin1StringView("username"), username);
-    writer.set(QLatin1StringView("environment"), environment);
+    // Members in sorted key order.
+    writer.beginObject();
     writer.set(QLatin1StringView("authMode"), authMode);
-    writer.set(QLatin1StringView("privateKeyPath"), privateKeyPath);
-    writer.set(QLatin1StringView("notes"), notes);
-    writer.set(QLatin1StringView("owner"), owner);
-    writer.set(QLatin1StringView("expiryDate"), expiryDate);
-    writer.set(QLatin1StringView("osVersion"), osVersion);
-    writer.set(QLatin1StringView("region"), region);
     writer.set(QLatin1StringView("createdAt"), createdAt);
-    writer.set(QLatin1StringView("updatedAt"), updatedAt);
-    writer.set(QLatin1StringView("lastConnectedAt"), lastConnectedAt);
-    writer.set(QLatin1StringView("lastProbeAt"), lastProbeAt);
-    writer.set(QLatin1StringView("lastLatencyMs"), lastLatencyMs);
+    writer.set(QLatin1StringView("domain"), domain);
+    writer.set(QLatin1StringView("environment"), environment);
+    writer.set(QLatin1StringView("expiryDate"), expiryDate);
     writer.set(QLatin1StringView("groupID"), groupID);
+    writer.set(QLatin1StringView("host"), host);
+    writer.set(QLatin1StringView("id"), id);
+    writer.set(QLatin1StringView("lastConnectedAt"), lastConnectedAt);
+    writer.set(QLatin1StringView("lastLatencyMs"), lastLatencyMs);
+    writer.set(QLatin1StringView("lastProbeAt"), lastProbeAt);
+    writer.set(QLatin1StringView("name"), name);
+    writer.set(QLatin1StringView("notes"), notes);
+    writer.set(QLatin1StringView("osVersion"), osVersion);
+    writer.set(QLatin1StringView("owner"), owner);
+    writer.set(QLatin1StringView("port"), port);
+    writer.set(QLatin1StringView("privateKeyPath"), privateKeyPath);
+    writer.set(QLatin1StringView("region"), region);
     writer.set(QLatin1StringView("tagIDs"), tagIDs);
-    return writer.object();
+    writer.set(QLatin1StringView("updatedAt"), updatedAt);
+    writer.set(QLatin1StringView("username"), username);
+    writer.endObject();
 }
 
 std::optional<ServerDTO> ServerDTO::fromJson(const QJsonValue &value)

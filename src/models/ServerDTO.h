@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QDateTime>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
+class JsonFieldWriter;
 class Server;
 
 // A server as a backup file holds it: every stored field, the raw enumeration strings as stored,
@@ -38,7 +39,7 @@ struct ServerDTO {
     bool operator==(const ServerDTO &) const = default;
 
     static ServerDTO fromRecord(const Server &server);
-    QJsonObject toJson() const;
+    void write(JsonFieldWriter &writer) const;
     // Empty when a required key is missing or a value has the wrong type.
     static std::optional<ServerDTO> fromJson(const QJsonValue &value);
 };

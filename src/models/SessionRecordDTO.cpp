@@ -14,18 +14,19 @@ SessionRecordDTO SessionRecordDTO::fromRecord(const SessionRecord &session)
             session.exitCode(), session.endReasonRaw(), session.server()->id()};
 }
 
-QJsonObject SessionRecordDTO::toJson() const
+void SessionRecordDTO::write(JsonFieldWriter &writer) const
 {
-    JsonFieldWriter writer;
-    writer.set(QLatin1StringView("id"), id);
-    writer.set(QLatin1StringView("startedAt"), startedAt);
-    writer.set(QLatin1StringView("endedAt"), endedAt);
+    // Members in sorted key order.
+    writer.beginObject();
     writer.set(QLatin1StringView("durationSeconds"), durationSeconds);
+    writer.set(QLatin1StringView("endReason"), endReason);
+    writer.set(QLatin1StringView("endedAt"), endedAt);
     if (exitCode)
         writer.set(QLatin1StringView("exitCode"), qint64(*exitCode));
-    writer.set(QLatin1StringView("endReason"), endReason);
+    writer.set(QLatin1StringView("id"), id);
     writer.set(QLatin1StringView("serverID"), serverID);
-    return writer.object();
+    writer.set(QLatin1StringView("startedAt"), startedAt);
+    writer.endObject();
 }
 
 std::optional<SessionRecordDTO> SessionRecordDTO::fromJson(const QJsonValue &value)

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QDateTime>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
+class JsonFieldWriter;
 class SessionRecord;
 
 // A session record as a backup file holds it, linked to its server by identifier.
@@ -23,7 +24,7 @@ struct SessionRecordDTO {
 
     // Only for a record that has a server; one without is not part of a backup.
     static SessionRecordDTO fromRecord(const SessionRecord &session);
-    QJsonObject toJson() const;
+    void write(JsonFieldWriter &writer) const;
     // Empty when a required key is missing, a value has the wrong type or an exit code does not
     // fit in 32 bits.
     static std::optional<SessionRecordDTO> fromJson(const QJsonValue &value);

@@ -9,12 +9,13 @@ TagDTO TagDTO::fromRecord(const Tag &tag)
     return {tag.id(), tag.name()};
 }
 
-QJsonObject TagDTO::toJson() const
+void TagDTO::write(JsonFieldWriter &writer) const
 {
-    JsonFieldWriter writer;
+    // Members in sorted key order.
+    writer.beginObject();
     writer.set(QLatin1StringView("id"), id);
     writer.set(QLatin1StringView("name"), name);
-    return writer.object();
+    writer.endObject();
 }
 
 std::optional<TagDTO> TagDTO::fromJson(const QJsonValue &value)

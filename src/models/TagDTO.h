@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
+class JsonFieldWriter;
 class Tag;
 
 // A tag as a backup file holds it.
@@ -16,7 +17,7 @@ struct TagDTO {
     bool operator==(const TagDTO &) const = default;
 
     static TagDTO fromRecord(const Tag &tag);
-    QJsonObject toJson() const;
+    void write(JsonFieldWriter &writer) const;
     // Empty when a required key is missing or a value has the wrong type.
     static std::optional<TagDTO> fromJson(const QJsonValue &value);
 };

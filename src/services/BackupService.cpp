@@ -192,10 +192,7 @@ Expected<BackupDocument, StoreError> makeDocument(ModelContext &context)
 
 QByteArray encode(const BackupDocument &document)
 {
-    // The writer leaves "/" alone; outside strings JSON has no "/" at all, so escaping every one
-    // of them escapes exactly the ones inside strings.
-    QByteArray bytes = QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented);
-    return bytes.replace('/', "\\/");
+    return document.toJson();
 }
 
 Expected<BackupDocument, ImportError> decode(const QByteArray &bytes)

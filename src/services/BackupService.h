@@ -65,7 +65,7 @@ private:
 
 // The whole store; session records without a server are left out.
 Expected<BackupDocument, StoreError> makeDocument(ModelContext &context);
-// Pretty-printed UTF-8 JSON with sorted keys and every "/" escaped.
+// Indented UTF-8 JSON with sorted keys and every "/" escaped.
 QByteArray encode(const BackupDocument &document);
 Expected<BackupDocument, ImportError> decode(const QByteArray &bytes);
 Expected<void, ImportError> validate(const BackupDocument &document);
