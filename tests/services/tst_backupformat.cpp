@@ -133,6 +133,52 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("\"tags\"")) < text.indexOf(QStringLiteral("\"version\"")));
     }
 
+    void encodeWritesEveryRecordInSortedKeyOrder()
+    {
+        BackupDocument document;
+        document.exportedAt = QDateTime::fromString(QStringLiteral("2025-03-01T08:30:00Z"), Qt::ISODate);
+        document.groups << GroupDTO{QUuid::fromString(groupId.toLower()), QStringLiteral("运维/基础"), -3,
+                                    QStringLiteral("#FF6B5E")};
+        document.tags << TagDTO{QUuid::fromString(tagId), QStringLiteral("a\"b\\c\t\x01")};
+        document.sessions << SessionRecordDTO{QUuid::fromString(sessionId), document.exportedAt,
+                                              document.exportedAt.addMSecs(42999), 42, -1, QStringLiteral("exited"),
+                                              QUuid::fromString(serverId)};
+        const QStringList expected = {
+            "{",
+            "    \"exportedAt\": \"2025-03-01T08:30:00Z\",",
+            "    \"groups\": [",
+            "        {",
+            "            \"colorHex\": \"#FF6B5E\",",
+            "            \"id\": \"0F8B3C1E-2D4A-4B6C-8E9F-A1B2C3D4E5F6\",",
+            "            \"name\": \"运维\\/基础\",",
+            "            \"sortIndex\": -3",
+            "        }",
+            "    ],",
+            "    \"servers\": [",
+            "    ],",
+            "    \"sessions\": [",
+            "        {",
+            "            \"durationSeconds\": 42,",
+            "            \"endReason\": \"exited\",",
+            "            \"endedAt\": \"2025-03-01T08:30:42Z\",",
+            "            \"exitCode\": -1,",
+            "            \"id\": \"6A1D7C55-0B2E-4E8F-9A3B-C4D5E6F70819\",",
+            "            \"serverID\": \"3C2B1A09-8F7E-4D6C-B5A4-938271605F4E\",",
+            "            \"startedAt\": \"2025-03-01T08:30:00Z\"",
+            "        }",
+            "    ],",
+            "    \"tags\": [",
+            "        {",
+            "            \"id\": \"7E6D5C4B-3A29-4817-8695-A4B3C2D1E0F9\",",
+            "            \"name\": \"a\\\"b\\\\c\\t\\u0001\"",
+            "        }",
+            "    ],",
+            "    \"version\": 1",
+            "}",
+        };
+        QCOMPARE(QString::fromUtf8(BackupService::encode(document)).split(u'\n'), expected + QStringList{QString()});
+    }
+
     void decodeReadsWhatEncodeWrote()
     {
         BackupDocument document;
