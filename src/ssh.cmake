@@ -11,6 +11,7 @@ target_sources(tidewickcore PRIVATE
     services/KeychainError.cpp services/KeychainError.h
     services/KeychainService.cpp services/KeychainService.h
     services/PTYSession.cpp services/PTYSession.h
+    services/SessionRelay.cpp services/SessionRelay.h
     services/SSHCommandBuilder.cpp services/SSHCommandBuilder.h
     services/SSHLaunchConfiguration.h
 

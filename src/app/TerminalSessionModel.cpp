@@ -33,7 +33,11 @@ const QString &endedText()
 } // namespace
 
 TerminalSessionModel::TerminalSessionModel(QObject *parent)
-    : QObject(parent), m_startedAt(QDateTime::currentDateTimeUtc()), m_now(&QDateTime::currentDateTimeUtc)
+    : QObject(parent), m_startedAt(QDateTime::currentDateTimeUtc()),
+      m_relay(
+          this, [this](quint64 attempt, const QByteArray &chunk) { handleOutput(attempt, chunk); },
+          [this](quint64 attempt, std::optional<int> code) { handleExit(attempt, code); }),
+      m_now(&QDateTime::currentDateTimeUtc)
 {
     // Quitting ends a running session like closing its pane, with its own end reason.
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -138,16 +142,11 @@ bool TerminalSessionModel::startProcess(const std::optional<QString> &askPassPat
         configuration.executable = m_program;
         configuration.arguments.front() = m_program;
     }
-    // Both run on the reader thread and post to this object in the order they happen; the
-    // destructor joins that thread before this object goes away.
+    // Both run on the reader thread; the relay hands their items to this object's thread in order.
+    // The destructor joins that thread before the relay goes.
     const quint64 attempt = m_attempt;
-    auto onOutput = [this, attempt](QByteArray chunk) {
-        QMetaObject::invokeMethod(
-            this, [this, attempt, chunk = std::move(chunk)] { handleOutput(attempt, chunk); }, Qt::QueuedConnection);
-    };
-    auto onExit = [this, attempt](std::optional<int> code) {
-        QMetaObject::invokeMethod(this, [this, attempt, code] { handleExit(attempt, code); }, Qt::QueuedConnection);
-    };
+    auto onOutput = [this, attempt](QByteArray chunk) { m_relay.pushChunk(attempt, std::move(chunk)); };
+    auto onExit = [this, attempt](std::optional<int> code) { m_relay.pushExit(attempt, code); };
     m_pty = PTYSession::start(configuration, m_cols, m_rows, std::move(onOutput), std::move(onExit));
     return m_pty != nullptr;
 }

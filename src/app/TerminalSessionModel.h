@@ -2,6 +2,7 @@
 
 #include "HintScanner.h"
 #include "SessionEndReason.h"
+#include "SessionRelay.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -121,6 +122,7 @@ private:
 
     // Output and exit reports of an earlier attempt, still queued after a retry, are dropped.
     quint64 m_attempt = 0;
+    SessionRelay m_relay;
     Clock m_now;
     QString m_program;
 

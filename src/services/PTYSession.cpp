@@ -132,6 +132,7 @@ std::unique_ptr<PTYSession> PTYSession::start(const SSHLaunchConfiguration &conf
     }
     // Another session's child must never inherit this terminal.
     ::fcntl(masterFD, F_SETFD, FD_CLOEXEC);
+    ::fcntl(masterFD, F_SETFL, ::fcntl(masterFD, F_GETFL) | O_NONBLOCK);
     return std::unique_ptr<PTYSession>(
         new PTYSession(masterFD, pid, wake[0], wake[1], std::move(onOutput), std::move(onExit)));
 }
@@ -153,6 +154,7 @@ PTYSession::~PTYSession()
         wasFinished = m_finished;
         m_finished = true;
     }
+    m_released.store(true, std::memory_order_release);
     if (!wasFinished)
         ::kill(m_childPID, SIGHUP);
     const char wake = 1;
@@ -180,6 +182,11 @@ void PTYSession::write(QByteArrayView bytes)
         if (written > 0) {
             data += written;
             remaining -= written;
+        } else if (written < 0 && errno == EAGAIN) {
+            // The descriptor is non-blocking for the reader; input still waits for room.
+            pollfd watched{m_masterFD, POLLOUT, 0};
+            if (::poll(&watched, 1, -1) < 0 && errno != EINTR)
+                return;
         } else if (written == 0 || errno != EINTR) {
             return;
         }
@@ -205,27 +212,25 @@ void PTYSession::terminate()
 
 void PTYSession::readLoop()
 {
+    // The master is non-blocking: while output keeps coming, chunks are read back to back, and poll
+    // (which also sees a release) is only entered when there is nothing to read.
     std::vector<char> buffer(static_cast<std::size_t>(chunkSize));
-    for (;;) {
-        pollfd watched[2] = {{m_masterFD, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            finish();
-            return;
-        }
-        if (watched[1].revents != 0)
-            return;  // released: the destructor takes over
-        if (watched[0].revents == 0)
-            continue;
+    while (!m_released.load(std::memory_order_acquire)) {
         const ssize_t count = ::read(m_masterFD, buffer.data(), buffer.size());
         if (count > 0) {
             m_onOutput(QByteArray(buffer.data(), count));
-        } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
-            // End of file; on Linux the master reads EIO once the child's side is closed.
-            finish();
-            return;
+            continue;
         }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno == EAGAIN) {
+            pollfd watched[2] = {{m_masterFD, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+            if (::poll(watched, 2, -1) >= 0 || errno == EINTR)
+                continue;
+        }
+        // End of file; on Linux the master reads EIO once the child's side is closed.
+        finish();
+        return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,7 @@
 
 // One program running as the child of a new pseudo-terminal: its output as raw byte chunks, its
 // keyboard input, its window size, and its exit status reported exactly once. A reader thread per
-// session ("tidewick-pty") blocks in poll/read and calls both handlers, never the main thread.
+// session ("tidewick-pty") reads and waits in poll, and calls both handlers, never the main thread.
 //
 // Owner's calling order: start; any number of write and resize; then either wait for the exit
 // report, or terminate() and release the session. Releasing a running session sends SIGHUP,
@@ -66,6 +67,9 @@ private:
 
     std::mutex m_lock;
     bool m_finished = false;  // guarded by m_lock; the exit report is delivered at most once
+
+    // Set when the owner releases the session: the reader stops at once, even amid a flood.
+    std::atomic<bool> m_released{false};
 
     // Written by the reader thread only, read by the destructor after joining it.
     bool m_reaped = false;
