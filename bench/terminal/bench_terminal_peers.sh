@@ -102,9 +102,16 @@ done
 [[ -n $fastest ]] && printf '  fastest: %s; tidewick / fastest %.2f (goal: at most 1.5, and below xterm)\n' \
     "$fastest" "$(calc "${net[tidewick]} / ${net[$fastest]}")"
 
-read -r p50 p95 count < <("$harness" latency 200 2>/dev/null)
-printf 'key press to echoed frame through cat (%s presses): p50 %s ms, p95 %s ms (goal: under 16.7)\n' \
-    "${count:-0}" "${p50:-?}" "${p95:-?}"
+latency() {
+    local p50 p95 count
+    read -r p50 p95 count < <(env "$@" "$harness" latency 200 2>/dev/null)
+    printf '  %s presses: p50 %s ms, p95 %s ms\n' "${count:-0}" "${p50:-?}" "${p95:-?}"
+}
+echo "key press to echoed frame through cat (goal: under 16.7 ms):"
+latency
+# Qt waits 5 ms before it serves an update request unless told otherwise.
+echo "  the same with QT_QPA_UPDATE_IDLE_TIME=0:"
+latency QT_QPA_UPDATE_IDLE_TIME=0
 
 printf 'resident memory with 10000 lines of scrollback at 200 columns: %s MB (goal: at most 60)\n' \
     "$("$harness" memory 10000 2>/dev/null)"
