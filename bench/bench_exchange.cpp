@@ -39,7 +39,8 @@ std::unique_ptr<ModelContainer> openBenchStore(const QString &path)
 {
     auto container = Persistence::openContainer(path);
     if (!container) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(container.error().description()));
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path),
+                     qPrintable(container.error().description()));
         std::exit(1);
     }
     return std::move(*container);
@@ -69,7 +70,8 @@ void generateSourceStore()
     QRandomGenerator random(20261212);
     QList<ServerGroup *> groups;
     for (int i = 0; i < groupCount; ++i) {
-        groups << new ServerGroup(QUuid::createUuid(), QStringLiteral("分组 %1").arg(i), i, QStringLiteral("#FF6B5E"));
+        groups << new ServerGroup(QUuid::createUuid(), QStringLiteral("分组 %1").arg(i), i,
+                                  QStringLiteral("#FF6B5E"));
         context->insert(groups.last());
     }
     QList<Tag *> tags;

@@ -7,7 +7,8 @@
 
 namespace {
 
-template <typename DTO> void writeArray(JsonFieldWriter &writer, QLatin1StringView key, const QList<DTO> &records)
+template <typename DTO>
+void writeArray(JsonFieldWriter &writer, QLatin1StringView key, const QList<DTO> &records)
 {
     writer.beginArray(key);
     for (const DTO &record : records)

@@ -11,7 +11,7 @@ constexpr int indentWidth = 4;
 void JsonFieldWriter::next(QLatin1StringView key)
 {
     if (m_levels.isEmpty())
-        return;  // the root value
+        return; // the root value
     Level &level = m_levels.last();
     Q_ASSERT_X(key.isNull() || level.empty || level.lastKey < key, "JsonFieldWriter", "keys out of order");
     m_text += level.empty ? "\n" : ",\n";
@@ -99,11 +99,11 @@ void JsonFieldWriter::appendString(const QString &value)
 {
     m_text += '"';
     const QByteArray utf8 = value.toUtf8();
-    qsizetype plain = 0;  // start of the run of bytes that need no escape
+    qsizetype plain = 0; // start of the run of bytes that need no escape
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
-            continue;  // UTF-8 passes unchanged
+            continue; // UTF-8 passes unchanged
         m_text.append(utf8.constData() + plain, i - plain);
         plain = i + 1;
         switch (c) {
@@ -150,9 +150,9 @@ void JsonFieldWriter::appendDate(const QDateTime &date)
     constexpr qint64 unixEpochDay = 2440588;
     const QDate day = QDate::fromJulianDay(unixEpochDay + (seconds - secondOfDay) / 86400);
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02dZ\"", day.year(), day.month(),
-                                     day.day(), int(secondOfDay / 3600), int(secondOfDay / 60 % 60),
-                                     int(secondOfDay % 60));
+    const int length =
+        std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02dZ\"", day.year(), day.month(),
+                      day.day(), int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60));
     m_text.append(text, length);
 }
 

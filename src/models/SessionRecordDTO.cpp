@@ -10,7 +10,7 @@
 SessionRecordDTO SessionRecordDTO::fromRecord(const SessionRecord &session)
 {
     Q_ASSERT(session.server());
-    return {session.id(),      session.startedAt(),    session.endedAt(),        session.durationSeconds(),
+    return {session.id(),       session.startedAt(),    session.endedAt(),     session.durationSeconds(),
             session.exitCode(), session.endReasonRaw(), session.server()->id()};
 }
 

@@ -36,7 +36,8 @@ template <typename E> bool isRawValueOf(const QString &raw)
 }
 
 // The first reason a server cannot be imported, or nothing.
-std::optional<QString> serverProblem(const ServerDTO &server, const QSet<QUuid> &groupIds, const QSet<QUuid> &tagIds)
+std::optional<QString> serverProblem(const ServerDTO &server, const QSet<QUuid> &groupIds,
+                                     const QSet<QUuid> &tagIds)
 {
     if (trimmedHorizontally(server.host).isEmpty())
         return QStringLiteral("缺少主机地址");
@@ -289,9 +290,9 @@ Expected<ImportSummary, StoreError> apply(const BackupDocument &document, const 
         document.groups, *groups, context, [](const GroupDTO &dto, const QUuid &id) {
             return new ServerGroup(id, dto.name, dto.sortIndex, dto.colorHex);
         });
-    const auto tagFor = assignByName<Tag>(document.tags, *tags, context, [](const TagDTO &dto, const QUuid &id) {
-        return new Tag(id, dto.name);
-    });
+    const auto tagFor =
+        assignByName<Tag>(document.tags, *tags, context,
+                          [](const TagDTO &dto, const QUuid &id) { return new Tag(id, dto.name); });
 
     ImportSummary summary;
     summary.skippedServers = plan.skippedServerNames.size();
@@ -336,7 +337,9 @@ QString confirmationMessage(const ImportPlan &plan)
 
 QString summaryMessage(const ImportSummary &summary)
 {
-    return QStringLiteral("已导入 %1 台，跳过 %2 台").arg(summary.importedServers).arg(summary.skippedServers);
+    return QStringLiteral("已导入 %1 台，跳过 %2 台")
+        .arg(summary.importedServers)
+        .arg(summary.skippedServers);
 }
 
 } // namespace BackupService

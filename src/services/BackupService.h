@@ -41,7 +41,10 @@ class ImportError {
 public:
     enum class Kind { unsupportedVersion, invalid, unreadable };
 
-    static ImportError unsupportedVersion(qint64 version) { return ImportError(Kind::unsupportedVersion, version, {}); }
+    static ImportError unsupportedVersion(qint64 version)
+    {
+        return ImportError(Kind::unsupportedVersion, version, {});
+    }
     static ImportError invalid(const QString &reason) { return ImportError(Kind::invalid, 0, reason); }
     static ImportError unreadable() { return ImportError(Kind::unreadable, 0, {}); }
 

@@ -22,7 +22,7 @@ struct ParsedHost {
     QString host;
     QString user;
     qint64 port = 22;
-    std::optional<QString> identityFile;  // exactly as written, "~" not expanded
+    std::optional<QString> identityFile; // exactly as written, "~" not expanded
 
     bool operator==(const ParsedHost &) const = default;
 };

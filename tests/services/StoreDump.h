@@ -15,12 +15,15 @@ inline QString storeDump(const QString &path)
     static const Query queries[] = {
         {"SELECT pk, id, name, sortIndex, colorHex FROM serverGroups ORDER BY pk", 5},
         {"SELECT pk, id, name FROM tags ORDER BY pk", 3},
-        {"SELECT pk, id, name, host, domain, port, username, environmentRaw, authModeRaw, privateKeyPath, notes, "
-         "owner, expiryDate, osVersion, region, createdAt, updatedAt, lastConnectedAt, lastProbeAt, lastLatencyMs, "
+        {"SELECT pk, id, name, host, domain, port, username, environmentRaw, authModeRaw, privateKeyPath, "
+         "notes, "
+         "owner, expiryDate, osVersion, region, createdAt, updatedAt, lastConnectedAt, lastProbeAt, "
+         "lastLatencyMs, "
          "groupPk FROM servers ORDER BY pk",
          21},
         {"SELECT serverPk, tagPk, position FROM serverTags ORDER BY serverPk, tagPk", 3},
-        {"SELECT pk, id, serverPk, startedAt, endedAt, durationSeconds, exitCode, endReasonRaw FROM sessionRecords "
+        {"SELECT pk, id, serverPk, startedAt, endedAt, durationSeconds, exitCode, endReasonRaw FROM "
+         "sessionRecords "
          "ORDER BY pk",
          8},
     };

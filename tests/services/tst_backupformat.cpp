@@ -25,15 +25,22 @@ private:
         const QJsonObject group{{"id", groupId}, {"name", "生产"}, {"sortIndex", 0}};
         const QJsonObject tag{{"id", tagId}, {"name", "db"}};
         const QJsonObject server{
-            {"id", serverId},         {"name", "上海-01"},
-            {"host", "10.0.0.5"},     {"domain", ""},
-            {"port", 22},             {"username", "root"},
-            {"environment", "prod"},  {"authMode", "keyAgent"},
-            {"notes", ""},            {"owner", ""},
-            {"osVersion", ""},        {"region", ""},
+            {"id", serverId},
+            {"name", "上海-01"},
+            {"host", "10.0.0.5"},
+            {"domain", ""},
+            {"port", 22},
+            {"username", "root"},
+            {"environment", "prod"},
+            {"authMode", "keyAgent"},
+            {"notes", ""},
+            {"owner", ""},
+            {"osVersion", ""},
+            {"region", ""},
             {"createdAt", "2025-03-01T08:30:00Z"},
             {"updatedAt", "2025-03-01T08:30:00Z"},
-            {"groupID", groupId},     {"tagIDs", QJsonArray{tagId}},
+            {"groupID", groupId},
+            {"tagIDs", QJsonArray{tagId}},
         };
         const QJsonObject session{{"id", sessionId},
                                   {"startedAt", "2025-03-01T09:00:00Z"},
@@ -90,7 +97,8 @@ private:
         server.authMode = QStringLiteral("password");
         server.privateKeyPath = QStringLiteral("");
         server.notes = QStringLiteral("# 说明\n主库，勿重启");
-        server.createdAt = QDateTime::fromString(QStringLiteral("2025-03-01T08:30:00.678Z"), Qt::ISODateWithMs);
+        server.createdAt =
+            QDateTime::fromString(QStringLiteral("2025-03-01T08:30:00.678Z"), Qt::ISODateWithMs);
         server.updatedAt = server.createdAt;
         server.lastLatencyMs = std::numeric_limits<qint64>::max();
         return server;
@@ -100,7 +108,8 @@ private slots:
     void encodeWritesTheFixedForm()
     {
         BackupDocument document;
-        document.exportedAt = QDateTime::fromString(QStringLiteral("2025-03-01T16:30:00.999+08:00"), Qt::ISODateWithMs);
+        document.exportedAt =
+            QDateTime::fromString(QStringLiteral("2025-03-01T16:30:00.999+08:00"), Qt::ISODateWithMs);
         document.servers << sampleServer();
         const QByteArray file = BackupService::encode(document);
         const QString text = QString::fromUtf8(file);
@@ -119,9 +128,9 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("\\u")));
 
         // Keys of every object in sorted order, one member per line.
-        const QStringList keys = {"authMode", "createdAt", "domain", "environment", "host", "id",
-                                  "lastLatencyMs", "name", "notes", "osVersion", "owner", "port",
-                                  "privateKeyPath", "region", "tagIDs", "updatedAt", "username"};
+        const QStringList keys = {"authMode",       "createdAt", "domain", "environment", "host",    "id",
+                                  "lastLatencyMs",  "name",      "notes",  "osVersion",   "owner",   "port",
+                                  "privateKeyPath", "region",    "tagIDs", "updatedAt",   "username"};
         qsizetype previous = text.indexOf(QStringLiteral("\"servers\""));
         for (const QString &key : keys) {
             const qsizetype at = text.indexOf(u'"' + key + QStringLiteral("\": "), previous);
@@ -140,8 +149,12 @@ private slots:
         document.groups << GroupDTO{QUuid::fromString(groupId.toLower()), QStringLiteral("运维/基础"), -3,
                                     QStringLiteral("#FF6B5E")};
         document.tags << TagDTO{QUuid::fromString(tagId), QStringLiteral("a\"b\\c\t\x01")};
-        document.sessions << SessionRecordDTO{QUuid::fromString(sessionId), document.exportedAt,
-                                              document.exportedAt.addMSecs(42999), 42, -1, QStringLiteral("exited"),
+        document.sessions << SessionRecordDTO{QUuid::fromString(sessionId),
+                                              document.exportedAt,
+                                              document.exportedAt.addMSecs(42999),
+                                              42,
+                                              -1,
+                                              QStringLiteral("exited"),
                                               QUuid::fromString(serverId)};
         const QStringList expected = {
             "{",
@@ -176,14 +189,16 @@ private slots:
             "    \"version\": 1",
             "}",
         };
-        QCOMPARE(QString::fromUtf8(BackupService::encode(document)).split(u'\n'), expected + QStringList{QString()});
+        QCOMPARE(QString::fromUtf8(BackupService::encode(document)).split(u'\n'),
+                 expected + QStringList{QString()});
     }
 
     void decodeReadsWhatEncodeWrote()
     {
         BackupDocument document;
         document.exportedAt = QDateTime::fromString(QStringLiteral("2025-03-01T08:30:00Z"), Qt::ISODate);
-        document.groups << GroupDTO{QUuid::fromString(groupId), QStringLiteral("生产"), -7, QStringLiteral("#FF6B5E")};
+        document.groups << GroupDTO{QUuid::fromString(groupId), QStringLiteral("生产"), -7,
+                                    QStringLiteral("#FF6B5E")};
         document.tags << TagDTO{QUuid::fromString(tagId), QStringLiteral("a/b")};
         ServerDTO server = sampleServer();
         server.createdAt = QDateTime::fromString(QStringLiteral("2025-03-01T08:30:00Z"), Qt::ISODate);
@@ -192,9 +207,13 @@ private slots:
         server.tagIDs = {QUuid::fromString(tagId)};
         server.expiryDate = QDateTime::fromString(QStringLiteral("1969-12-31T23:59:59Z"), Qt::ISODate);
         document.servers << server;
-        document.sessions << SessionRecordDTO{QUuid::fromString(sessionId), server.createdAt, server.updatedAt,
-                                              std::numeric_limits<qint64>::min(), std::numeric_limits<qint32>::min(),
-                                              QStringLiteral("somethingNew"), server.id};
+        document.sessions << SessionRecordDTO{QUuid::fromString(sessionId),
+                                              server.createdAt,
+                                              server.updatedAt,
+                                              std::numeric_limits<qint64>::min(),
+                                              std::numeric_limits<qint32>::min(),
+                                              QStringLiteral("somethingNew"),
+                                              server.id};
 
         const auto decoded = BackupService::decode(BackupService::encode(document));
         QVERIFY2(decoded, qPrintable(failure(decoded)));
@@ -208,12 +227,16 @@ private slots:
         QTest::addRow("lower-case identifiers") << serverId.toUtf8() << serverId.toLower().toUtf8();
         QTest::addRow("null optional group")
             << QByteArray("\"groupID\": \"") + groupId.toUtf8() + "\"" << QByteArray("\"groupID\": null");
-        QTest::addRow("unknown keys") << QByteArray("\"version\": 1") << QByteArray("\"version\": 1, \"future\": {\"x\": [1]}");
+        QTest::addRow("unknown keys")
+            << QByteArray("\"version\": 1") << QByteArray("\"version\": 1, \"future\": {\"x\": [1]}");
         QTest::addRow("escaped slash") << QByteArray("\"name\": \"db\"") << QByteArray("\"name\": \"d\\/b\"");
-        QTest::addRow("time offset") << QByteArray("\"2025-03-01T09:00:00Z\"") << QByteArray("\"2025-03-01T17:00:00+08:00\"");
+        QTest::addRow("time offset") << QByteArray("\"2025-03-01T09:00:00Z\"")
+                                     << QByteArray("\"2025-03-01T17:00:00+08:00\"");
         QTest::addRow("version 0") << QByteArray("\"version\": 1") << QByteArray("\"version\": 0");
-        QTest::addRow("export time far away") << QByteArray("\"2025-03-01T10:00:00Z\"") << QByteArray("\"9999-12-31T23:59:59Z\"");
-        QTest::addRow("integral number as decimal") << QByteArray("\"port\": 22") << QByteArray("\"port\": 22.0");
+        QTest::addRow("export time far away")
+            << QByteArray("\"2025-03-01T10:00:00Z\"") << QByteArray("\"9999-12-31T23:59:59Z\"");
+        QTest::addRow("integral number as decimal")
+            << QByteArray("\"port\": 22") << QByteArray("\"port\": 22.0");
     }
     void decodeAcceptsTheReadersFreedoms()
     {
@@ -256,7 +279,8 @@ private slots:
         QTest::addRow("null servers") << edited(setRoot("servers", QJsonValue::Null));
         QTest::addRow("servers not an array") << edited(setRoot("servers", QJsonObject()));
         QTest::addRow("server not an object") << edited(setRoot("servers", QJsonArray{1}));
-        QTest::addRow("server without domain") << edited(setField("servers", "domain", QJsonValue::Undefined));
+        QTest::addRow("server without domain")
+            << edited(setField("servers", "domain", QJsonValue::Undefined));
         QTest::addRow("required key null") << edited(setField("servers", "host", QJsonValue::Null));
         QTest::addRow("port as text") << edited(setField("servers", "port", "22"));
         QTest::addRow("port with a fraction") << edited(setField("servers", "port", 22.5));
@@ -267,17 +291,22 @@ private slots:
         QTest::addRow("group id malformed") << edited(setField("groups", "id", "not-a-uuid"));
         QTest::addRow("tag without name") << edited(setField("tags", "name", QJsonValue::Undefined));
         QTest::addRow("date without zone") << edited(setField("servers", "createdAt", "2025-03-01T08:30:00"));
-        QTest::addRow("date with fraction") << edited(setField("servers", "createdAt", "2025-03-01T08:30:00.5Z"));
+        QTest::addRow("date with fraction")
+            << edited(setField("servers", "createdAt", "2025-03-01T08:30:00.5Z"));
         QTest::addRow("date impossible") << edited(setField("servers", "createdAt", "2025-02-30T08:30:00Z"));
-        QTest::addRow("date beyond year 9999 in UTC") << edited(setField("servers", "createdAt", "9999-12-31T23:59:59-01:00"));
-        QTest::addRow("date before year 1 in UTC") << edited(setField("servers", "createdAt", "0001-01-01T00:00:00+01:00"));
+        QTest::addRow("date beyond year 9999 in UTC")
+            << edited(setField("servers", "createdAt", "9999-12-31T23:59:59-01:00"));
+        QTest::addRow("date before year 1 in UTC")
+            << edited(setField("servers", "createdAt", "0001-01-01T00:00:00+01:00"));
         QTest::addRow("date as number") << edited(setField("sessions", "startedAt", 1740817800));
         QTest::addRow("exit code beyond 32 bits") << edited(setField("sessions", "exitCode", 2147483648.0));
         QTest::addRow("version as text") << edited(setRoot("version", "1"));
         QTest::addRow("huge number") << QByteArray(valid).replace("\"port\": 22", "\"port\": 1e400");
         QTest::addRow("integer beyond 64 bits")
             << QByteArray(valid).replace("\"port\": 22", "\"port\": 9223372036854775808");
-        QTest::addRow("deep nesting") << QByteArray(valid).replace("\"version\": 1", "\"x\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + ", \"version\": 1");
+        QTest::addRow("deep nesting")
+            << QByteArray(valid).replace("\"version\": 1", "\"x\": " + QByteArray(100000, '[') +
+                                                               QByteArray(100000, ']') + ", \"version\": 1");
     }
     void unreadableFilesAreRefusedWhole()
     {
@@ -285,7 +314,8 @@ private slots:
         const auto decoded = BackupService::decode(file);
         QVERIFY(!decoded);
         QCOMPARE(decoded.error(), BackupService::ImportError::unreadable());
-        QCOMPARE(decoded.error().description(), QStringLiteral("无法读取备份文件，请确认它是 Tidewick 导出的 JSON 文件。"));
+        QCOMPARE(decoded.error().description(),
+                 QStringLiteral("无法读取备份文件，请确认它是 Tidewick 导出的 JSON 文件。"));
     }
 
     void newerVersionIsRefusedWithItsNumber()
@@ -304,24 +334,32 @@ private slots:
         QTest::addColumn<QList<Edit>>("edits");
         QTest::addColumn<QString>("message");
         const QString prefix = QStringLiteral("备份文件校验未通过：「上海-01」");
-        QTest::addRow("host of spaces and tabs") << QList<Edit>{setField("servers", "host", " \t ")} << prefix + "缺少主机地址";
+        QTest::addRow("host of spaces and tabs")
+            << QList<Edit>{setField("servers", "host", " \t ")} << prefix + "缺少主机地址";
         QTest::addRow("host before user")
-            << QList<Edit>{setField("servers", "host", ""), setField("servers", "username", "")} << prefix + "缺少主机地址";
-        QTest::addRow("user") << QList<Edit>{setField("servers", "username", "\t")} << prefix + "缺少登录用户";
-        QTest::addRow("port zero") << QList<Edit>{setField("servers", "port", 0)} << prefix + "端口 0 超出 1–65535 范围";
-        QTest::addRow("port too large") << QList<Edit>{setField("servers", "port", 65536), setField("servers", "environment", "x")}
-                                        << prefix + "端口 65536 超出 1–65535 范围";
-        QTest::addRow("environment in other case") << QList<Edit>{setField("servers", "environment", "Prod")}
-                                                   << prefix + "环境标记无法识别";
-        QTest::addRow("auth mode") << QList<Edit>{setField("servers", "authMode", "key"), setField("servers", "groupID", tagId)}
+            << QList<Edit>{setField("servers", "host", ""), setField("servers", "username", "")}
+            << prefix + "缺少主机地址";
+        QTest::addRow("user") << QList<Edit>{setField("servers", "username", "\t")}
+                              << prefix + "缺少登录用户";
+        QTest::addRow("port zero") << QList<Edit>{setField("servers", "port", 0)}
+                                   << prefix + "端口 0 超出 1–65535 范围";
+        QTest::addRow("port too large")
+            << QList<Edit>{setField("servers", "port", 65536), setField("servers", "environment", "x")}
+            << prefix + "端口 65536 超出 1–65535 范围";
+        QTest::addRow("environment in other case")
+            << QList<Edit>{setField("servers", "environment", "Prod")} << prefix + "环境标记无法识别";
+        QTest::addRow("auth mode") << QList<Edit>{setField("servers", "authMode", "key"),
+                                                  setField("servers", "groupID", tagId)}
                                    << prefix + "认证方式无法识别";
         QTest::addRow("dangling group") << QList<Edit>{setField("servers", "groupID", tagId),
                                                        setField("servers", "tagIDs", QJsonArray{groupId})}
                                         << prefix + "引用了备份中不存在的分组";
-        QTest::addRow("dangling tag") << QList<Edit>{setField("servers", "tagIDs", QJsonArray{tagId, groupId})}
-                                      << prefix + "引用了备份中不存在的标签";
-        QTest::addRow("dangling session") << QList<Edit>{setField("sessions", "serverID", groupId)}
-                                          << QStringLiteral("备份文件校验未通过：连接记录引用了备份中不存在的服务器");
+        QTest::addRow("dangling tag")
+            << QList<Edit>{setField("servers", "tagIDs", QJsonArray{tagId, groupId})}
+            << prefix + "引用了备份中不存在的标签";
+        QTest::addRow("dangling session")
+            << QList<Edit>{setField("sessions", "serverID", groupId)}
+            << QStringLiteral("备份文件校验未通过：连接记录引用了备份中不存在的服务器");
     }
     void validationNamesTheFirstProblem()
     {
@@ -343,12 +381,11 @@ private slots:
         QTest::addRow("empty name") << QList<Edit>{setField("servers", "name", "")};
         QTest::addRow("unknown end reason") << QList<Edit>{setField("sessions", "endReason", "crashed")};
         QTest::addRow("highest port") << QList<Edit>{setField("servers", "port", 65535)};
-        QTest::addRow("duplicate identifiers")
-            << QList<Edit>{[](QJsonObject &root) {
-                   QJsonArray servers = root.value(QLatin1String("servers")).toArray();
-                   servers.append(servers.first());
-                   root.insert(QLatin1String("servers"), servers);
-               }};
+        QTest::addRow("duplicate identifiers") << QList<Edit>{[](QJsonObject &root) {
+            QJsonArray servers = root.value(QLatin1String("servers")).toArray();
+            servers.append(servers.first());
+            root.insert(QLatin1String("servers"), servers);
+        }};
     }
     void validationLetsTheRestPass()
     {

@@ -11,7 +11,10 @@ class TestBackupService : public QObject {
 private:
     std::unique_ptr<TestEnvironment> m_environment;
 
-    QString storePath(const char *name) const { return m_environment->path(QStringLiteral("%1/Tidewick.sqlite").arg(name)); }
+    QString storePath(const char *name) const
+    {
+        return m_environment->path(QStringLiteral("%1/Tidewick.sqlite").arg(name));
+    }
 
     static Server *addServer(ModelContext &context, const QString &name, ServerGroup *group = nullptr)
     {
@@ -37,7 +40,8 @@ private:
     // Every kind of record with every field set, sub-second dates and Chinese text.
     static void fillStore(ModelContext &context)
     {
-        auto *production = new ServerGroup(QUuid::createUuid(), QStringLiteral("生产环境"), 0, QStringLiteral("#FF6B5E"));
+        auto *production =
+            new ServerGroup(QUuid::createUuid(), QStringLiteral("生产环境"), 0, QStringLiteral("#FF6B5E"));
         auto *empty = new ServerGroup(QUuid::createUuid(), QStringLiteral("空分组"), 9, std::nullopt);
         auto *db = new Tag(QUuid::createUuid(), QStringLiteral("数据库"));
         auto *web = new Tag(QUuid::createUuid(), QStringLiteral("web/前端"));
@@ -90,7 +94,8 @@ private:
     }
 
     // The whole import as the user runs it: read the file, plan against the store, apply.
-    static Expected<BackupService::ImportSummary, QString> importFile(const QByteArray &file, ModelContext &context)
+    static Expected<BackupService::ImportSummary, QString> importFile(const QByteArray &file,
+                                                                      ModelContext &context)
     {
         auto document = BackupService::decode(file);
         if (!document)
@@ -154,7 +159,7 @@ private slots:
         auto source = openStore(storePath("source"));
         fillStore(*source->mainContext());
         const BackupDocument original = exported(*source->mainContext());
-        QCOMPARE(original.sessions.size(), 3);  // the record without a server is left out
+        QCOMPARE(original.sessions.size(), 3); // the record without a server is left out
 
         auto target = openStore(storePath("target"));
         const auto summary = imported(original, *target->mainContext());
@@ -167,7 +172,7 @@ private slots:
         auto decoded = BackupService::decode(BackupService::encode(original));
         QVERIFY(decoded);
         QCOMPARE(decoded->sessions[1].endReason, QStringLiteral("somethingNew"));
-        decoded->sessions[1].endReason = QStringLiteral("interrupted");  // unknown reasons read as interrupted
+        decoded->sessions[1].endReason = QStringLiteral("interrupted"); // unknown reasons read as interrupted
         QCOMPARE(restored.groups, decoded->groups);
         QCOMPARE(restored.tags, decoded->tags);
         QCOMPARE(restored.servers, decoded->servers);
@@ -205,16 +210,19 @@ private slots:
                          << serverDTO("00000000-0000-0000-0000-000000000002", QStringLiteral("Web"))
                          << serverDTO("00000000-0000-0000-0000-000000000003", QStringLiteral("web "))
                          << serverDTO("00000000-0000-0000-0000-000000000004", QStringLiteral("Web"));
-        document.sessions << sessionDTO("00000000-0000-0000-0000-0000000000a1", "00000000-0000-0000-0000-000000000001")
-                          << sessionDTO("00000000-0000-0000-0000-0000000000a2", "00000000-0000-0000-0000-000000000002")
-                          << sessionDTO("00000000-0000-0000-0000-0000000000a3", "00000000-0000-0000-0000-000000000004");
+        document.sessions
+            << sessionDTO("00000000-0000-0000-0000-0000000000a1", "00000000-0000-0000-0000-000000000001")
+            << sessionDTO("00000000-0000-0000-0000-0000000000a2", "00000000-0000-0000-0000-000000000002")
+            << sessionDTO("00000000-0000-0000-0000-0000000000a3", "00000000-0000-0000-0000-000000000004");
 
         const auto plan = BackupService::makePlan(document, all<Server>(context));
-        QCOMPARE(plan.newServers, (QList<ServerDTO>{document.servers[1], document.servers[2], document.servers[3]}));
+        QCOMPARE(plan.newServers,
+                 (QList<ServerDTO>{document.servers[1], document.servers[2], document.servers[3]}));
         QCOMPARE(plan.skippedServerNames, QStringList{QStringLiteral("web")});
         QCOMPARE(plan.sessionCount, 2);
-        QCOMPARE(BackupService::confirmationMessage(plan),
-                 QStringLiteral("将新增 3 台服务器与 2 条连接记录；1 台同名服务器将跳过。分组与标签按名称复用。"));
+        QCOMPARE(
+            BackupService::confirmationMessage(plan),
+            QStringLiteral("将新增 3 台服务器与 2 条连接记录；1 台同名服务器将跳过。分组与标签按名称复用。"));
     }
 
     void confirmationMessages_data()
@@ -224,8 +232,10 @@ private slots:
         QTest::addColumn<int>("skipped");
         QTest::addColumn<QString>("message");
         QTest::addRow("servers only") << 2 << 0 << 0 << "将新增 2 台服务器。分组与标签按名称复用。";
-        QTest::addRow("with sessions") << 1 << 4 << 0 << "将新增 1 台服务器与 4 条连接记录。分组与标签按名称复用。";
-        QTest::addRow("nothing new") << 0 << 0 << 3 << "备份中没有可导入的服务器（3 台同名服务器已存在，将跳过）。";
+        QTest::addRow("with sessions")
+            << 1 << 4 << 0 << "将新增 1 台服务器与 4 条连接记录。分组与标签按名称复用。";
+        QTest::addRow("nothing new") << 0 << 0 << 3
+                                     << "备份中没有可导入的服务器（3 台同名服务器已存在，将跳过）。";
     }
     void confirmationMessages()
     {
@@ -260,7 +270,8 @@ private slots:
     {
         auto store = openStore(storePath("store"));
         ModelContext &context = *store->mainContext();
-        auto *existingGroup = new ServerGroup(QUuid::createUuid(), QStringLiteral("生产"), 5, QStringLiteral("#111111"));
+        auto *existingGroup =
+            new ServerGroup(QUuid::createUuid(), QStringLiteral("生产"), 5, QStringLiteral("#111111"));
         auto *existingTag = new Tag(QUuid::createUuid(), QStringLiteral("db"));
         context.insert(existingGroup);
         context.insert(existingTag);
@@ -268,9 +279,12 @@ private slots:
         QVERIFY(context.save());
 
         BackupDocument document;
-        document.groups << GroupDTO{uuid("00000000-0000-0000-0000-000000000011"), QStringLiteral("生产"), 0, QStringLiteral("#FF0000")}
-                        << GroupDTO{uuid("00000000-0000-0000-0000-000000000012"), QStringLiteral("新分组"), 3, std::nullopt}
-                        << GroupDTO{uuid("00000000-0000-0000-0000-000000000013"), QStringLiteral("新分组"), 4, std::nullopt};
+        document.groups << GroupDTO{uuid("00000000-0000-0000-0000-000000000011"), QStringLiteral("生产"), 0,
+                                    QStringLiteral("#FF0000")}
+                        << GroupDTO{uuid("00000000-0000-0000-0000-000000000012"), QStringLiteral("新分组"), 3,
+                                    std::nullopt}
+                        << GroupDTO{uuid("00000000-0000-0000-0000-000000000013"), QStringLiteral("新分组"), 4,
+                                    std::nullopt};
         document.tags << TagDTO{uuid("00000000-0000-0000-0000-000000000021"), QStringLiteral("db")}
                       << TagDTO{uuid("00000000-0000-0000-0000-000000000022"), QStringLiteral("新标签")};
         ServerDTO skipped = serverDTO("00000000-0000-0000-0000-000000000031", QStringLiteral("web"));
@@ -281,7 +295,7 @@ private slots:
 
         QCOMPARE(imported(document, context), (BackupService::ImportSummary{1, 1, 0}));
         const auto groups = all<ServerGroup>(context);
-        QCOMPARE(groups.size(), 3);  // the two new groups of the same name are both created
+        QCOMPARE(groups.size(), 3); // the two new groups of the same name are both created
         QCOMPARE(existingGroup->sortIndex(), 5);
         QCOMPARE(existingGroup->colorHex(), QStringLiteral("#111111"));
         QCOMPARE(groups[1]->name(), QStringLiteral("新分组"));
@@ -301,10 +315,12 @@ private slots:
         addServer(context, QStringLiteral("web"));
         QVERIFY(context.save());
         BackupDocument document;
-        document.groups << GroupDTO{uuid("00000000-0000-0000-0000-000000000011"), QStringLiteral("分组"), 1, std::nullopt};
+        document.groups << GroupDTO{uuid("00000000-0000-0000-0000-000000000011"), QStringLiteral("分组"), 1,
+                                    std::nullopt};
         document.tags << TagDTO{uuid("00000000-0000-0000-0000-000000000021"), QStringLiteral("标签")};
         document.servers << serverDTO("00000000-0000-0000-0000-000000000031", QStringLiteral("web"));
-        document.sessions << sessionDTO("00000000-0000-0000-0000-000000000041", "00000000-0000-0000-0000-000000000031");
+        document.sessions << sessionDTO("00000000-0000-0000-0000-000000000041",
+                                        "00000000-0000-0000-0000-000000000031");
 
         const auto plan = BackupService::makePlan(document, all<Server>(context));
         QCOMPARE(plan.sessionCount, 0);
@@ -319,7 +335,8 @@ private slots:
     {
         auto store = openStore(storePath("store"));
         ModelContext &context = *store->mainContext();
-        auto *group = new ServerGroup(uuid("00000000-0000-0000-0000-000000000011"), QStringLiteral("旧分组"), 0, std::nullopt);
+        auto *group = new ServerGroup(uuid("00000000-0000-0000-0000-000000000011"), QStringLiteral("旧分组"),
+                                      0, std::nullopt);
         context.insert(group);
         Server *renamed = addServer(context, QStringLiteral("改名后"));
         renamed->setId(uuid("00000000-0000-0000-0000-000000000031"));
@@ -334,9 +351,10 @@ private slots:
         // A second server carries the identifier of the first one's session record.
         ServerDTO second = serverDTO("00000000-0000-0000-0000-000000000032", QStringLiteral("另一台"));
         document.servers << first << second;
-        document.sessions << sessionDTO("00000000-0000-0000-0000-000000000032", "00000000-0000-0000-0000-000000000031")
-                          << sessionDTO("00000000-0000-0000-0000-000000000041", "00000000-0000-0000-0000-000000000031")
-                          << sessionDTO("00000000-0000-0000-0000-000000000031", "00000000-0000-0000-0000-000000000032");
+        document.sessions
+            << sessionDTO("00000000-0000-0000-0000-000000000032", "00000000-0000-0000-0000-000000000031")
+            << sessionDTO("00000000-0000-0000-0000-000000000041", "00000000-0000-0000-0000-000000000031")
+            << sessionDTO("00000000-0000-0000-0000-000000000031", "00000000-0000-0000-0000-000000000032");
 
         QCOMPARE(imported(document, context), (BackupService::ImportSummary{2, 0, 3}));
         const auto servers = all<Server>(context);
@@ -371,10 +389,11 @@ private slots:
         document.servers << serverDTO("00000000-0000-0000-0000-000000000031", QStringLiteral("web"))
                          << serverDTO("00000000-0000-0000-0000-000000000032", QStringLiteral("db"))
                          << serverDTO("00000000-0000-0000-0000-000000000033", QStringLiteral("db"));
-        document.sessions << sessionDTO("00000000-0000-0000-0000-000000000041", "00000000-0000-0000-0000-000000000031");
+        document.sessions << sessionDTO("00000000-0000-0000-0000-000000000041",
+                                        "00000000-0000-0000-0000-000000000031");
         const auto plan = BackupService::makePlan(document, {});
         QCOMPARE(plan.newServers.size(), 3);
-        addServer(context, QStringLiteral("web"));  // arrives between planning and confirming
+        addServer(context, QStringLiteral("web")); // arrives between planning and confirming
 
         const auto summary = BackupService::apply(document, plan, context);
         QVERIFY(summary);
@@ -423,20 +442,30 @@ private slots:
         const QByteArray valid = BackupService::encode(document);
         QTest::addRow("not JSON") << QByteArray("\x89PNG\r\n") << unreadable;
         QTest::addRow("truncated") << valid.chopped(3) << unreadable;
-        QTest::addRow("wrong type") << QByteArray(valid).replace("\"port\": 22", "\"port\": \"22\"") << unreadable;
+        QTest::addRow("wrong type") << QByteArray(valid).replace("\"port\": 22", "\"port\": \"22\"")
+                                    << unreadable;
         QTest::addRow("missing key") << QByteArray(valid).replace("\"domain\": \"\",", "") << unreadable;
-        QTest::addRow("bad date") << QByteArray(valid).replace("2025-01-01T00:00:00Z", "yesterday") << unreadable;
-        QTest::addRow("bad identifier") << QByteArray(valid).replace("00000000-0000-0000-0000-000000000031", "31") << unreadable;
-        QTest::addRow("huge number") << QByteArray(valid).replace("\"port\": 22", "\"port\": 1" + QByteArray(400, '0')) << unreadable;
+        QTest::addRow("bad date") << QByteArray(valid).replace("2025-01-01T00:00:00Z", "yesterday")
+                                  << unreadable;
+        QTest::addRow("bad identifier")
+            << QByteArray(valid).replace("00000000-0000-0000-0000-000000000031", "31") << unreadable;
+        QTest::addRow("huge number") << QByteArray(valid).replace("\"port\": 22",
+                                                                  "\"port\": 1" + QByteArray(400, '0'))
+                                     << unreadable;
         QTest::addRow("deep nesting") << QByteArray(5000, '[') + valid << unreadable;
-        QTest::addRow("dangling group") << QByteArray(valid).replace("\"id\":", "\"groupID\": \"00000000-0000-0000-0000-000000000099\", \"id\":")
-                                        << QStringLiteral("备份文件校验未通过：「新服务器」引用了备份中不存在的分组");
-        QTest::addRow("newer version") << QByteArray(valid).replace("\"version\": 1", "\"version\": 9223372036854775807")
-                                       << QStringLiteral("备份文件版本 v9223372036854775807 高于当前应用支持的 v1，请先升级 Tidewick 再导入。");
+        QTest::addRow("dangling group")
+            << QByteArray(valid).replace("\"id\":",
+                                         "\"groupID\": \"00000000-0000-0000-0000-000000000099\", \"id\":")
+            << QStringLiteral("备份文件校验未通过：「新服务器」引用了备份中不存在的分组");
+        QTest::addRow("newer version")
+            << QByteArray(valid).replace("\"version\": 1", "\"version\": 9223372036854775807")
+            << QStringLiteral(
+                   "备份文件版本 v9223372036854775807 高于当前应用支持的 v1，请先升级 Tidewick 再导入。");
 
         // 200 MB: a backup with a very long session history whose end was cut off.
-        const QByteArray session = "{\"id\": \"00000000-0000-0000-0000-000000000041\", \"startedAt\": \"2025-01-02T00:00:00Z\", "
-                                   "\"endReason\": \"exited\", \"serverID\": \"00000000-0000-0000-0000-000000000031\"},\n";
+        const QByteArray session =
+            "{\"id\": \"00000000-0000-0000-0000-000000000041\", \"startedAt\": \"2025-01-02T00:00:00Z\", "
+            "\"endReason\": \"exited\", \"serverID\": \"00000000-0000-0000-0000-000000000031\"},\n";
         const qsizetype sessionsAt = valid.indexOf("\"sessions\": [");
         QVERIFY(sessionsAt > 0);
         QByteArray huge = valid.left(sessionsAt) + "\"sessions\": [";

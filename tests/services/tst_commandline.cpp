@@ -35,7 +35,8 @@ private:
         if (!process.waitForFinished(60000))
             return {};
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
     }
 
     QString storePath() const { return m_environment->path("data/Tidewick/Tidewick.sqlite"); }
@@ -68,10 +69,12 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(BackupService::decode(written.readAll()));
 
-        const auto firstHome = std::exchange(m_environment, std::make_unique<TestEnvironment>());  // another user's
+        const auto firstHome =
+            std::exchange(m_environment, std::make_unique<TestEnvironment>()); // another user's
         const Outcome imported = tidewick({QStringLiteral("import"), file, QStringLiteral("--yes")});
         QCOMPARE(imported.status, 0);
-        QCOMPARE(imported.out, QStringLiteral("将新增 1 台服务器。分组与标签按名称复用。\n已导入 1 台，跳过 0 台\n"));
+        QCOMPARE(imported.out,
+                 QStringLiteral("将新增 1 台服务器。分组与标签按名称复用。\n已导入 1 台，跳过 0 台\n"));
         QCOMPARE(queryText(storePath(), "SELECT name FROM servers"), QStringLiteral("上海-01"));
     }
 
@@ -113,7 +116,8 @@ private slots:
 
         const Outcome outcome = tidewick({QStringLiteral("import"), file}, answer);
         QCOMPARE(outcome.status, status);
-        QVERIFY(outcome.out.startsWith(QStringLiteral("将新增 1 台服务器；1 台同名服务器将跳过。分组与标签按名称复用。\n导入备份？ [y/N] ")));
+        QVERIFY(outcome.out.startsWith(QStringLiteral(
+            "将新增 1 台服务器；1 台同名服务器将跳过。分组与标签按名称复用。\n导入备份？ [y/N] ")));
         QCOMPARE(serverCount(), servers);
         if (status == 0)
             QVERIFY(outcome.out.endsWith(QStringLiteral("已导入 1 台，跳过 1 台\n")));
@@ -126,11 +130,14 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::addRow("not a backup") << QStringList{"import", "notes.txt", "--yes"} << 1
-                                      << "导入失败：无法读取备份文件，请确认它是 Tidewick 导出的 JSON 文件。\n";
-        QTest::addRow("missing ssh config") << QStringList{"import-ssh-config", "--yes"} << 1
-                                            << "没有找到 ~/.ssh/config 文件。可以先创建一个，再回到这里导入。\n";
-        QTest::addRow("export into a missing folder") << QStringList{"export", "missing/backup.json"} << 1 << "";
+        QTest::addRow("not a backup")
+            << QStringList{"import", "notes.txt", "--yes"} << 1
+            << "导入失败：无法读取备份文件，请确认它是 Tidewick 导出的 JSON 文件。\n";
+        QTest::addRow("missing ssh config")
+            << QStringList{"import-ssh-config", "--yes"} << 1
+            << "没有找到 ~/.ssh/config 文件。可以先创建一个，再回到这里导入。\n";
+        QTest::addRow("export into a missing folder")
+            << QStringList{"export", "missing/backup.json"} << 1 << "";
         QTest::addRow("unknown command") << QStringList{"restore", "x"} << 2 << "";
         QTest::addRow("missing file name") << QStringList{"import"} << 2 << "";
     }
@@ -156,18 +163,20 @@ private slots:
 
     void importsTheSSHConfig()
     {
-        addServer(QStringLiteral("web"));  // root@10.0.0.5:22
+        addServer(QStringLiteral("web")); // root@10.0.0.5:22
         QVERIFY(QDir().mkpath(m_environment->path(".ssh")));
         QFile config(m_environment->path(".ssh/config"));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("Host old\n  HostName 10.0.0.5\n  User root\nHost db\n  HostName 10.0.0.7\n  User deploy\n"
-                     "  Port 2222\n  IdentityFile ~/.ssh/id_db\n");
+        config.write(
+            "Host old\n  HostName 10.0.0.5\n  User root\nHost db\n  HostName 10.0.0.7\n  User deploy\n"
+            "  Port 2222\n  IdentityFile ~/.ssh/id_db\n");
         config.close();
 
         const Outcome outcome = tidewick({QStringLiteral("import-ssh-config"), QStringLiteral("--yes")});
         QCOMPARE(outcome.status, 0);
-        QCOMPARE(outcome.out, QStringLiteral("db\tdeploy@10.0.0.7 · 2222\t~/.ssh/id_db\n已有 1 台相同的服务器，将跳过。\n"
-                                             "新增 1 台，跳过 1 台\n"));
+        QCOMPARE(outcome.out,
+                 QStringLiteral("db\tdeploy@10.0.0.7 · 2222\t~/.ssh/id_db\n已有 1 台相同的服务器，将跳过。\n"
+                                "新增 1 台，跳过 1 台\n"));
         QCOMPARE(serverCount(), 2);
     }
 };

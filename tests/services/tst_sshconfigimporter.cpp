@@ -11,8 +11,8 @@ private:
     using ParsedHost = SSHConfigImporter::ParsedHost;
     std::unique_ptr<TestEnvironment> m_environment;
 
-    static ParsedHost host(const QString &alias, const QString &hostName, const QString &user, qint64 port = 22,
-                           std::optional<QString> identityFile = std::nullopt)
+    static ParsedHost host(const QString &alias, const QString &hostName, const QString &user,
+                           qint64 port = 22, std::optional<QString> identityFile = std::nullopt)
     {
         return {alias, hostName, user, port, std::move(identityFile)};
     }
@@ -44,7 +44,8 @@ private slots:
         QTest::addRow("first pattern only") << "Host web db\n" << QList{host("web", "web", user)};
         QTest::addRow("negated pattern as alias") << "Host !web\n" << QList{host("!web", "!web", user)};
         QTest::addRow("wildcard entries skipped with their lines")
-            << "Host *\n User root\nHost web-?\n HostName x\nHost db\n" << QList{host("db", "db", user)};
+            << "Host *\n User root\nHost web-?\n HostName x\nHost db\n"
+            << QList{host("db", "db", user)};
         QTest::addRow("invalid ports keep the last valid one")
             << "Host a\nPort 2200\nPort 0\nPort 70000\nPort ssh\nPort -22\nPort 22.0\nHost b\nPort +2022\n"
             << QList{host("a", "a", user, 2200), host("b", "b", user, 2022)};
@@ -53,16 +54,20 @@ private slots:
             << QList{host("a", "y", user, 22, QStringLiteral("~/.ssh/one"))};
         QTest::addRow("lines before the first host ignored") << "User admin\nPort 2222\nHost a\n"
                                                              << QList{host("a", "a", user)};
-        QTest::addRow("comments and blank lines") << "# Host hidden\n\n   \t\nHost a # not a comment\n  #User x\n"
-                                                  << QList{host("a", "a", user)};
+        QTest::addRow("comments and blank lines")
+            << "# Host hidden\n\n   \t\nHost a # not a comment\n  #User x\n"
+            << QList{host("a", "a", user)};
         QTest::addRow("match and include keep the entry")
-            << "Host a\nMatch host x\nInclude other\nUser later\nProxyJump j\n" << QList{host("a", "a", "later")};
+            << "Host a\nMatch host x\nInclude other\nUser later\nProxyJump j\n"
+            << QList{host("a", "a", "later")};
         QTest::addRow("tab keeps keyword and value together") << "Host a\nUser\tadmin\n\tPort 2\n"
                                                               << QList{host("a", "a", user, 2)};
         QTest::addRow("quotes are plain characters") << "Host \"a b\"\n" << QList{host("\"a", "\"a", user)};
         QTest::addRow("keyword without value") << "Host\nHost a\nUser\n" << QList{host("a", "a", user)};
-        QTest::addRow("duplicate aliases kept") << "Host a\nHost a\n" << QList{host("a", "a", user), host("a", "a", user)};
-        QTest::addRow("line ends with CR LF") << "Host a\r\nHostName b\r\nPort 22\r\n" << QList{host("a", "b", user)};
+        QTest::addRow("duplicate aliases kept") << "Host a\nHost a\n"
+                                                << QList{host("a", "a", user), host("a", "a", user)};
+        QTest::addRow("line ends with CR LF") << "Host a\r\nHostName b\r\nPort 22\r\n"
+                                              << QList{host("a", "b", user)};
         QTest::addRow("nothing usable") << "# only a comment\nHost *\n" << QList<ParsedHost>{};
     }
     void parse()
@@ -74,7 +79,8 @@ private slots:
 
     void loadDefaultConfigReadsTheHomeFolder()
     {
-        QCOMPARE(SSHConfigImporter::loadDefaultConfig().error(), SSHConfigImporter::ImportError::fileNotFound());
+        QCOMPARE(SSHConfigImporter::loadDefaultConfig().error(),
+                 SSHConfigImporter::ImportError::fileNotFound());
         QCOMPARE(SSHConfigImporter::ImportError::fileNotFound().description(),
                  QStringLiteral("没有找到 ~/.ssh/config 文件。可以先创建一个，再回到这里导入。"));
 
@@ -111,8 +117,9 @@ private slots:
         stored->setUsername(QStringLiteral("root"));
         store->mainContext()->insert(stored);
 
-        const QList<ParsedHost> hosts = {host("db", "10.0.0.5", "root"),         host("web", "10.0.0.6", "root"),
-                                         host("web-alias", "10.0.0.6", "root"), host("web2", "10.0.0.6", "Root"),
+        const QList<ParsedHost> hosts = {host("db", "10.0.0.5", "root"), host("web", "10.0.0.6", "root"),
+                                         host("web-alias", "10.0.0.6", "root"),
+                                         host("web2", "10.0.0.6", "Root"),
                                          host("web3", "10.0.0.6", "root", 2222)};
         const auto plan = SSHConfigImporter::makePlan(hosts, {stored});
         QCOMPARE(plan.newHosts, (QList{hosts[1], hosts[3], hosts[4]}));
@@ -126,7 +133,9 @@ private slots:
         ModelContext &context = *store->mainContext();
         const QDateTime before = QDateTime::currentDateTimeUtc();
         const auto created = SSHConfigImporter::apply(
-            {host("web", "10.0.0.6", "deploy", 2222, QStringLiteral("~/.ssh/id_web")), host("db", "db", "root")}, context);
+            {host("web", "10.0.0.6", "deploy", 2222, QStringLiteral("~/.ssh/id_web")),
+             host("db", "db", "root")},
+            context);
         QVERIFY(created);
         QCOMPARE(*created, 2);
         QVERIFY(!context.hasChanges());
@@ -143,7 +152,8 @@ private slots:
         QCOMPARE(web->authModeRaw(), QStringLiteral("keyAgent"));
         QCOMPARE(web->privateKeyPath(), QStringLiteral("~/.ssh/id_web"));
         QCOMPARE(servers.last()->privateKeyPath(), std::nullopt);
-        QVERIFY(web->notes().isEmpty() && web->owner().isEmpty() && web->osVersion().isEmpty() && web->region().isEmpty());
+        QVERIFY(web->notes().isEmpty() && web->owner().isEmpty() && web->osVersion().isEmpty() &&
+                web->region().isEmpty());
         QCOMPARE(web->expiryDate(), std::nullopt);
         QCOMPARE(web->group(), nullptr);
         QVERIFY(web->tags().isEmpty());
@@ -164,7 +174,8 @@ private slots:
         QVERIFY(executeSql(path, "CREATE TRIGGER refuse BEFORE INSERT ON servers "
                                  "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
 
-        const auto failed = SSHConfigImporter::apply({host("a", "a", "root"), host("b", "b", "root")}, context);
+        const auto failed =
+            SSHConfigImporter::apply({host("a", "a", "root"), host("b", "b", "root")}, context);
         QVERIFY(!failed);
         QCOMPARE(failed.error().kind(), StoreError::Kind::writeFailed);
         QVERIFY(!context.hasChanges());
