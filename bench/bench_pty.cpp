@@ -76,7 +76,7 @@ double throughSession(const QString &path)
     auto session = PTYSession::start(
         {QStringLiteral("/bin/cat"), {QStringLiteral("/bin/cat"), path}, {}}, 80, 24,
         [&relay](QByteArray chunk) { relay.pushChunk(0, std::move(chunk)); },
-        [&relay](std::optional<int> code) { relay.pushExit(0, code); });
+        [&relay](std::optional<int> code) { relay.pushExit(0, code); }, [&relay] { relay.flush(); });
     if (!session)
         return 0;
     loop.exec();

@@ -3,6 +3,7 @@
 tidewick_test(tst_sshcommandbuilder services/tst_sshcommandbuilder.cpp unit)
 tidewick_test(tst_connectionhints services/tst_connectionhints.cpp unit)
 tidewick_test(tst_ptysession services/tst_ptysession.cpp unit)
+tidewick_test(tst_sessionrelay services/tst_sessionrelay.cpp unit)
 tidewick_test(tst_askpassinstaller services/tst_askpassinstaller.cpp unit)
 tidewick_test(tst_connectionprobe services/tst_connectionprobe.cpp unit)
 tidewick_test(tst_keychainerror services/tst_keychainerror.cpp unit)

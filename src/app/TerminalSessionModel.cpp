@@ -147,7 +147,9 @@ bool TerminalSessionModel::startProcess(const std::optional<QString> &askPassPat
     const quint64 attempt = m_attempt;
     auto onOutput = [this, attempt](QByteArray chunk) { m_relay.pushChunk(attempt, std::move(chunk)); };
     auto onExit = [this, attempt](std::optional<int> code) { m_relay.pushExit(attempt, code); };
-    m_pty = PTYSession::start(configuration, m_cols, m_rows, std::move(onOutput), std::move(onExit));
+    auto onIdle = [this] { m_relay.flush(); };
+    m_pty = PTYSession::start(configuration, m_cols, m_rows, std::move(onOutput), std::move(onExit),
+                              std::move(onIdle));
     return m_pty != nullptr;
 }
 

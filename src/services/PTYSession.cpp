@@ -93,7 +93,7 @@ void reapInBackground(pid_t pid)
 } // namespace
 
 std::unique_ptr<PTYSession> PTYSession::start(const SSHLaunchConfiguration &configuration, int cols, int rows,
-                                              OutputHandler onOutput, ExitHandler onExit)
+                                              OutputHandler onOutput, ExitHandler onExit, IdleHandler onIdle)
 {
     ChildStrings strings = childStrings(configuration);
     std::vector<char *> argv = ChildStrings::pointers(strings.arguments);
@@ -134,13 +134,13 @@ std::unique_ptr<PTYSession> PTYSession::start(const SSHLaunchConfiguration &conf
     ::fcntl(masterFD, F_SETFD, FD_CLOEXEC);
     ::fcntl(masterFD, F_SETFL, ::fcntl(masterFD, F_GETFL) | O_NONBLOCK);
     return std::unique_ptr<PTYSession>(
-        new PTYSession(masterFD, pid, wake[0], wake[1], std::move(onOutput), std::move(onExit)));
+        new PTYSession(masterFD, pid, wake[0], wake[1], std::move(onOutput), std::move(onExit), std::move(onIdle)));
 }
 
 PTYSession::PTYSession(int masterFD, pid_t childPID, int wakeRead, int wakeWrite, OutputHandler onOutput,
-                       ExitHandler onExit)
+                       ExitHandler onExit, IdleHandler onIdle)
     : m_masterFD(masterFD), m_childPID(childPID), m_wakeRead(wakeRead), m_wakeWrite(wakeWrite),
-      m_onOutput(std::move(onOutput)), m_onExit(std::move(onExit))
+      m_onOutput(std::move(onOutput)), m_onExit(std::move(onExit)), m_onIdle(std::move(onIdle))
 {
     m_reader = std::thread(&PTYSession::readLoop, this);
     ::pthread_setname_np(m_reader.native_handle(), "tidewick-pty");
@@ -224,6 +224,8 @@ void PTYSession::readLoop()
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && errno == EAGAIN) {
+            if (m_onIdle)
+                m_onIdle();
             pollfd watched[2] = {{m_masterFD, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
             if (::poll(watched, 2, -1) >= 0 || errno == EINTR)
                 continue;

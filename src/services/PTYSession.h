@@ -16,7 +16,7 @@
 
 // One program running as the child of a new pseudo-terminal: its output as raw byte chunks, its
 // keyboard input, its window size, and its exit status reported exactly once. A reader thread per
-// session ("tidewick-pty") reads and waits in poll, and calls both handlers, never the main thread.
+// session ("tidewick-pty") reads and waits in poll, and calls the handlers, never the main thread.
 //
 // Owner's calling order: start; any number of write and resize; then either wait for the exit
 // report, or terminate() and release the session. Releasing a running session sends SIGHUP,
@@ -25,6 +25,8 @@ class PTYSession {
 public:
     using OutputHandler = std::function<void(QByteArray chunk)>;
     using ExitHandler = std::function<void(std::optional<int> code)>;
+    // The reader has read everything there was and is about to wait for more.
+    using IdleHandler = std::function<void()>;
 
     static constexpr qsizetype chunkSize = 32768;
 
@@ -32,7 +34,7 @@ public:
     // be created. Inherited SSH_ASKPASS, SSH_ASKPASS_REQUIRE and TIDEWICK_ACCOUNT are removed
     // before the configuration's variables are applied.
     static std::unique_ptr<PTYSession> start(const SSHLaunchConfiguration &configuration, int cols, int rows,
-                                             OutputHandler onOutput, ExitHandler onExit);
+                                             OutputHandler onOutput, ExitHandler onExit, IdleHandler onIdle = {});
     ~PTYSession();
 
     PTYSession(const PTYSession &) = delete;
@@ -50,7 +52,7 @@ public:
 
 private:
     PTYSession(int masterFD, pid_t childPID, int wakeRead, int wakeWrite, OutputHandler onOutput,
-               ExitHandler onExit);
+               ExitHandler onExit, IdleHandler onIdle);
 
     void readLoop();
     void finish();
@@ -64,6 +66,7 @@ private:
     const int m_wakeWrite;
     const OutputHandler m_onOutput;
     const ExitHandler m_onExit;
+    const IdleHandler m_onIdle;
 
     std::mutex m_lock;
     bool m_finished = false;  // guarded by m_lock; the exit report is delivered at most once

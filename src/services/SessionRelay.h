@@ -11,8 +11,9 @@
 #include <variant>
 
 // Carries a session's output chunks and exit report from its reader thread to the thread of a
-// receiver object, one by one and in order. The receiver's thread is woken once per batch of
-// waiting items rather than once per chunk, so a flood of output costs few event-loop rounds.
+// receiver object, one by one and in order. The receiver's thread is woken when the reader runs
+// out of output (flush), every batchSize chunks during a flood, and for the exit report, rather
+// than once per chunk, so a flood of output costs few event-loop rounds and typing none.
 // Items still waiting when the receiver is destroyed are dropped with it; the owner must stop the
 // reader thread before the relay goes.
 class SessionRelay {
@@ -20,12 +21,16 @@ public:
     using ChunkHandler = std::function<void(quint64 attempt, const QByteArray &chunk)>;
     using ExitHandler = std::function<void(quint64 attempt, std::optional<int> code)>;
 
+    static constexpr std::size_t batchSize = 16;
+
     SessionRelay(QObject *receiver, ChunkHandler onChunk, ExitHandler onExit);
 
     // Any thread. The attempt number travels with the item so that the receiver can drop what an
     // earlier attempt left behind.
     void pushChunk(quint64 attempt, QByteArray chunk);
     void pushExit(quint64 attempt, std::optional<int> code);
+    // Any thread: hands on whatever waits.
+    void flush();
 
 private:
     struct Exit {
@@ -36,7 +41,7 @@ private:
         std::variant<QByteArray, Exit> payload;
     };
 
-    void push(Item item);
+    void push(Item item, bool wake);
     void deliver();
 
     QObject *m_receiver;
