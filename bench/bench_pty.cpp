@@ -29,7 +29,7 @@ QString makeFile(const QTemporaryDir &folder)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
-    const QByteArray block(1024 * 1024, 'x');  // no line feeds: the terminal passes every byte as it is
+    const QByteArray block(1024 * 1024, 'x'); // no line feeds: the terminal passes every byte as it is
     for (qint64 written = 0; written < fileSize; written += block.size())
         file.write(block);
     return path;

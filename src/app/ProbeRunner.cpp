@@ -7,7 +7,9 @@
 
 #include <QFutureWatcher>
 
-ProbeRunner::ProbeRunner(QObject *parent) : QObject(parent) {}
+ProbeRunner::ProbeRunner(QObject *parent) : QObject(parent)
+{
+}
 
 void ProbeRunner::setStore(AppStore *store)
 {
@@ -45,8 +47,9 @@ void ProbeRunner::probe(Server *server)
         }
         setProbing(false);
         if (m_store) {
-            m_store->showToast(latency ? QStringLiteral("已连通 · ") + QString::number(*latency) + QStringLiteral(" ms")
-                                       : QStringLiteral("无法连接到 ") + host + QLatin1Char(':') + QString::number(port));
+            m_store->showToast(
+                latency ? QStringLiteral("已连通 · ") + QString::number(*latency) + QStringLiteral(" ms")
+                        : QStringLiteral("无法连接到 ") + host + QLatin1Char(':') + QString::number(port));
         }
         emit finished();
     });

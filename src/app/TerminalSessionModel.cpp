@@ -41,7 +41,8 @@ TerminalSessionModel::TerminalSessionModel(QObject *parent)
 {
     // Quitting ends a running session like closing its pane, with its own end reason.
     if (QCoreApplication *application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, [this] { stop(SessionEndReason::appQuit); });
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                [this] { stop(SessionEndReason::appQuit); });
 }
 
 TerminalSessionModel::TerminalSessionModel(Server *server, ModelContext *context, int connectTimeout,
@@ -259,8 +260,9 @@ void TerminalSessionModel::trimHistory()
     QList<SessionRecord *> sessions = m_server->sessions();
     if (sessions.size() <= historyLimit)
         return;
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](const SessionRecord *a, const SessionRecord *b) { return a->startedAt() > b->startedAt(); });
+    std::stable_sort(sessions.begin(), sessions.end(), [](const SessionRecord *a, const SessionRecord *b) {
+        return a->startedAt() > b->startedAt();
+    });
     for (qsizetype i = historyLimit; i < sessions.size(); ++i)
         m_context->remove(sessions.at(i));
 }

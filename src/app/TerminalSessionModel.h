@@ -49,7 +49,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit TerminalSessionModel(QObject *parent = nullptr);
-    TerminalSessionModel(Server *server, ModelContext *context, int connectTimeout, QObject *parent = nullptr);
+    TerminalSessionModel(Server *server, ModelContext *context, int connectTimeout,
+                         QObject *parent = nullptr);
     ~TerminalSessionModel() override;
 
     Server *server() const { return m_server; }

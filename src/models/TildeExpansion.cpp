@@ -14,7 +14,8 @@ std::optional<QString> homeOf(const QString &user)
     std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
     passwd entry{};
     passwd *found = nullptr;
-    if (::getpwnam_r(user.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    if (::getpwnam_r(user.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        !found)
         return std::nullopt;
     return QString::fromLocal8Bit(found->pw_dir);
 }

@@ -60,7 +60,8 @@ QString scriptText()
 Expected<QString, Error> ensureScript()
 {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString folder = QDir::cleanPath(QDir(dataHome).absoluteFilePath(QStringLiteral("Tidewick/askpass")));
+    const QString folder =
+        QDir::cleanPath(QDir(dataHome).absoluteFilePath(QStringLiteral("Tidewick/askpass")));
     if (auto made = makePrivatePath(folder); !made)
         return Unexpected{made.error()};
 

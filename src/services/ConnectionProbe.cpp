@@ -3,9 +3,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cerrno>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -82,7 +82,8 @@ std::optional<qint64> connectLatency(const QString &host, int port, double timeo
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo *addresses = nullptr;
-    if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &addresses) != 0)
+    if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &addresses) !=
+        0)
         return std::nullopt;
     std::optional<qint64> latency;
     for (const addrinfo *address = addresses; address && !latency; address = address->ai_next)
@@ -93,7 +94,8 @@ std::optional<qint64> connectLatency(const QString &host, int port, double timeo
 
 QFuture<std::optional<qint64>> latency(const QString &host, int port, double timeoutSeconds)
 {
-    return QtConcurrent::run([host, port, timeoutSeconds] { return connectLatency(host, port, timeoutSeconds); });
+    return QtConcurrent::run(
+        [host, port, timeoutSeconds] { return connectLatency(host, port, timeoutSeconds); });
 }
 
 } // namespace ConnectionProbe

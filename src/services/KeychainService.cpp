@@ -21,7 +21,14 @@ const SecretSchema *schema()
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &passwordSchema;
 }
@@ -34,7 +41,7 @@ using ErrorPointer = std::unique_ptr<GError, ErrorDeleter>;
 bool isUnavailable(const GError &error)
 {
     if (error.domain == G_IO_ERROR)
-        return true;  // no session bus to talk to
+        return true; // no session bus to talk to
     if (error.domain != G_DBUS_ERROR)
         return false;
     switch (error.code) {
@@ -55,7 +62,8 @@ bool isUnavailable(const GError &error)
 KeychainError keychainError(const GError &error)
 {
     KeychainError result;
-    result.kind = isUnavailable(error) ? KeychainError::Kind::serviceUnavailable : KeychainError::Kind::failed;
+    result.kind =
+        isUnavailable(error) ? KeychainError::Kind::serviceUnavailable : KeychainError::Kind::failed;
     result.code = error.code;
     result.message = QString::fromUtf8(error.message ? error.message : "");
     return result;
@@ -69,9 +77,9 @@ Expected<void, KeychainError> save(const QString &password, const QString &accou
     const QByteArray label = QStringLiteral("Tidewick 服务器 %1 的密码").arg(account).toUtf8();
     QByteArray secret = password.toUtf8();
     GError *raw = nullptr;
-    const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                       secret.constData(), nullptr, &raw, "service", serviceName,
-                                                       "account", accountBytes.constData(), nullptr);
+    const gboolean stored = secret_password_store_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), nullptr, &raw, "service",
+        serviceName, "account", accountBytes.constData(), nullptr);
     secret.fill('\0');
     ErrorPointer error(raw);
     if (error)
@@ -101,8 +109,8 @@ void remove(const QString &account)
 {
     const QByteArray accountBytes = account.toUtf8();
     GError *raw = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &raw, "service", serviceName, "account", accountBytes.constData(),
-                               nullptr);
+    secret_password_clear_sync(schema(), nullptr, &raw, "service", serviceName, "account",
+                               accountBytes.constData(), nullptr);
     g_clear_error(&raw);
 }
 

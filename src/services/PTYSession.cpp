@@ -133,8 +133,8 @@ std::unique_ptr<PTYSession> PTYSession::start(const SSHLaunchConfiguration &conf
     // Another session's child must never inherit this terminal.
     ::fcntl(masterFD, F_SETFD, FD_CLOEXEC);
     ::fcntl(masterFD, F_SETFL, ::fcntl(masterFD, F_GETFL) | O_NONBLOCK);
-    return std::unique_ptr<PTYSession>(
-        new PTYSession(masterFD, pid, wake[0], wake[1], std::move(onOutput), std::move(onExit), std::move(onIdle)));
+    return std::unique_ptr<PTYSession>(new PTYSession(masterFD, pid, wake[0], wake[1], std::move(onOutput),
+                                                      std::move(onExit), std::move(onIdle)));
 }
 
 PTYSession::PTYSession(int masterFD, pid_t childPID, int wakeRead, int wakeWrite, OutputHandler onOutput,
@@ -255,7 +255,7 @@ bool PTYSession::awaitChildExit()
 {
     const int pidFD = int(::syscall(SYS_pidfd_open, m_childPID, 0));
     if (pidFD < 0)
-        return true;  // no process descriptor: wait for the child itself
+        return true; // no process descriptor: wait for the child itself
     pollfd watched[2] = {{pidFD, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
     int ready = 0;
     while ((ready = ::poll(watched, 2, -1)) < 0 && errno == EINTR) {

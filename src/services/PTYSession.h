@@ -34,7 +34,8 @@ public:
     // be created. Inherited SSH_ASKPASS, SSH_ASKPASS_REQUIRE and TIDEWICK_ACCOUNT are removed
     // before the configuration's variables are applied.
     static std::unique_ptr<PTYSession> start(const SSHLaunchConfiguration &configuration, int cols, int rows,
-                                             OutputHandler onOutput, ExitHandler onExit, IdleHandler onIdle = {});
+                                             OutputHandler onOutput, ExitHandler onExit,
+                                             IdleHandler onIdle = {});
     ~PTYSession();
 
     PTYSession(const PTYSession &) = delete;
@@ -69,7 +70,7 @@ private:
     const IdleHandler m_onIdle;
 
     std::mutex m_lock;
-    bool m_finished = false;  // guarded by m_lock; the exit report is delivered at most once
+    bool m_finished = false; // guarded by m_lock; the exit report is delivered at most once
 
     // Set when the owner releases the session: the reader stops at once, even amid a flood.
     std::atomic<bool> m_released{false};

@@ -23,7 +23,8 @@ void SessionRelay::flush()
             return;
         m_scheduled = true;
     }
-    QMetaObject::invokeMethod(m_receiver, [this] { deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_receiver, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void SessionRelay::push(Item item, bool wake)
@@ -35,7 +36,8 @@ void SessionRelay::push(Item item, bool wake)
             return;
         m_scheduled = true;
     }
-    QMetaObject::invokeMethod(m_receiver, [this] { deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_receiver, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void SessionRelay::deliver()

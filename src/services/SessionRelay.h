@@ -48,6 +48,6 @@ private:
     ChunkHandler m_onChunk;
     ExitHandler m_onExit;
     std::mutex m_lock;
-    std::deque<Item> m_items;  // guarded by m_lock
-    bool m_scheduled = false;  // guarded by m_lock: a delivery is already on its way
+    std::deque<Item> m_items; // guarded by m_lock
+    bool m_scheduled = false; // guarded by m_lock: a delivery is already on its way
 };

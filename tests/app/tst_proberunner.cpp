@@ -57,8 +57,11 @@ private slots:
         QVERIFY(!m_runner->isProbing());
         QVERIFY(server->lastProbeAt());
         QVERIFY(server->lastLatencyMs());
-        QCOMPARE(m_store->toast().value_or(QString()), QStringLiteral("已连通 · %1 ms").arg(*server->lastLatencyMs()));
-        QCOMPARE(queryInteger(m_environment->path("store/Tidewick.sqlite"), "SELECT COUNT(*) FROM servers WHERE lastProbeAt IS NOT NULL"), 1);
+        QCOMPARE(m_store->toast().value_or(QString()),
+                 QStringLiteral("已连通 · %1 ms").arg(*server->lastLatencyMs()));
+        QCOMPARE(queryInteger(m_environment->path("store/Tidewick.sqlite"),
+                              "SELECT COUNT(*) FROM servers WHERE lastProbeAt IS NOT NULL"),
+                 1);
     }
 
     void failureClearsEarlierLatency_data()
@@ -83,7 +86,8 @@ private slots:
         QVERIFY(!server->lastLatencyMs());
         QVERIFY(*server->lastProbeAt() > utc("2026-01-01T00:00:00.000Z"));
         QCOMPARE(server->connectionState(), ConnectionState::offline);
-        QCOMPARE(m_store->toast().value_or(QString()), QStringLiteral("无法连接到 %1:%2").arg(host).arg(port));
+        QCOMPARE(m_store->toast().value_or(QString()),
+                 QStringLiteral("无法连接到 %1:%2").arg(host).arg(port));
     }
 
     void secondRequestWhileRunningIsIgnored()
@@ -94,7 +98,7 @@ private slots:
         Server *second = addServer("127.0.0.1", bound.port());
         QSignalSpy finished(m_runner.get(), &ProbeRunner::finished);
         m_runner->probe(first);
-        m_runner->probe(second);  // the view moved on while the first probe runs
+        m_runner->probe(second); // the view moved on while the first probe runs
         QVERIFY(finished.wait(10000));
         QVERIFY(!finished.wait(300));
         QCOMPARE(finished.count(), 1);

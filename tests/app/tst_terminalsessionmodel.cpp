@@ -84,13 +84,15 @@ private slots:
 
     void refusedConnectionFailsWithHint()
     {
-        auto session = model("printf 'ssh: connect to host 127.0.0.1 port 1: Connection refused\\n'; exit 255");
+        auto session =
+            model("printf 'ssh: connect to host 127.0.0.1 port 1: Connection refused\\n'; exit 255");
         QVERIFY(waitForPhase(*session, TerminalSessionModel::Phase::failed));
         QCOMPARE(session->failureMessage(), QStringLiteral("ssh 退出码 255"));
         QCOMPARE(session->phaseRaw(), QStringLiteral("failed"));
-        const QByteArray expected = "ssh: connect to host 127.0.0.1 port 1: Connection refused\r\n"
-                                    "\r\n\x1b[33m提示：目标端口未开放或被拒绝，请检查端口与服务状态。\x1b[0m\r\n"
-                                    "\r\n\x1b[2m[连接已结束]\x1b[0m\r\n";
+        const QByteArray expected =
+            "ssh: connect to host 127.0.0.1 port 1: Connection refused\r\n"
+            "\r\n\x1b[33m提示：目标端口未开放或被拒绝，请检查端口与服务状态。\x1b[0m\r\n"
+            "\r\n\x1b[2m[连接已结束]\x1b[0m\r\n";
         QCOMPARE(m_view.transcript, expected);
         SessionRecord *record = onlyRecord();
         QVERIFY(record);
@@ -98,7 +100,8 @@ private slots:
         QCOMPARE(record->endReason(), SessionEndReason::interrupted);
         QVERIFY(record->endedAt());
         QVERIFY(!m_server->lastConnectedAt());
-        QCOMPARE(queryText(m_environment->path("store/Tidewick.sqlite"), "SELECT endReasonRaw FROM sessionRecords"),
+        QCOMPARE(queryText(m_environment->path("store/Tidewick.sqlite"),
+                           "SELECT endReasonRaw FROM sessionRecords"),
                  QStringLiteral("interrupted"));
     }
 
@@ -109,13 +112,15 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("reason");
         QTest::addColumn<bool>("connected");
-        QTest::addRow("remote shell exits 3 after login") << QByteArray("printf 'Welcome\\r\\n$ '; exit 3")
-                                                         << int(TerminalSessionModel::Phase::ended) << 3
-                                                         << int(SessionEndReason::exited) << true;
-        QTest::addRow("exit 0 before any output") << QByteArray("exit 0") << int(TerminalSessionModel::Phase::ended) << 0
-                                                  << int(SessionEndReason::exited) << false;
-        QTest::addRow("exit 5 before any output") << QByteArray("exit 5") << int(TerminalSessionModel::Phase::failed) << 5
-                                                  << int(SessionEndReason::interrupted) << false;
+        QTest::addRow("remote shell exits 3 after login")
+            << QByteArray("printf 'Welcome\\r\\n$ '; exit 3") << int(TerminalSessionModel::Phase::ended) << 3
+            << int(SessionEndReason::exited) << true;
+        QTest::addRow("exit 0 before any output")
+            << QByteArray("exit 0") << int(TerminalSessionModel::Phase::ended) << 0
+            << int(SessionEndReason::exited) << false;
+        QTest::addRow("exit 5 before any output")
+            << QByteArray("exit 5") << int(TerminalSessionModel::Phase::failed) << 5
+            << int(SessionEndReason::interrupted) << false;
     }
     void outcomeOfExit()
     {
@@ -140,8 +145,9 @@ private slots:
 
     void warningDoesNotEstablishTheConnection()
     {
-        auto session = model("printf \"Warning: Permanently added '[h]:22' (ED25519) to the list of known hosts.\\r\\n\"\n"
-                             "read line\nprintf 'Welcome\\r\\n'\nread line");
+        auto session = model(
+            "printf \"Warning: Permanently added '[h]:22' (ED25519) to the list of known hosts.\\r\\n\"\n"
+            "read line\nprintf 'Welcome\\r\\n'\nread line");
         QSignalSpy fed(&m_view, &RecordingTerminalSurface::fed);
         QVERIFY(fed.wait(10000));
         QCOMPARE(session->phase(), TerminalSessionModel::Phase::connecting);
@@ -160,7 +166,7 @@ private slots:
         QVERIFY(pid > 0);
         session->stop(SessionEndReason::userClosed);
         const QByteArray shown = m_view.transcript;
-        QCoreApplication::processEvents();  // output still queued must not reach the view
+        QCoreApplication::processEvents(); // output still queued must not reach the view
         QCOMPARE(m_view.transcript, shown);
         QVERIFY(!shown.contains("[连接已结束]"));
         QCOMPARE(session->phase(), TerminalSessionModel::Phase::ended);
@@ -224,7 +230,7 @@ private slots:
         QCOMPARE(session->rows(), parts[0].toInt());
 
         QSignalSpy cols(session.get(), &TerminalSessionModel::colsChanged);
-        session->resize(10, 3);  // later sizes pass unchanged
+        session->resize(10, 3); // later sizes pass unchanged
         QCOMPARE(session->cols(), 10);
         QCOMPARE(session->rows(), 3);
         QCOMPARE(cols.count(), parts[1].toInt() == 10 ? 0 : 1);
@@ -260,7 +266,7 @@ private slots:
         QList<QUuid> ids;
         for (int i = 0; i < 200; ++i) {
             auto *old = new SessionRecord;
-            old->setStartedAt(base.addSecs(200 - i));  // inserted newest first; the oldest is the last
+            old->setStartedAt(base.addSecs(200 - i)); // inserted newest first; the oldest is the last
             old->setServer(m_server);
             m_context->insert(old);
             ids << old->id();
@@ -275,7 +281,9 @@ private slots:
         };
         QVERIFY(!hasId(ids.last()));
         QVERIFY(hasId(ids.first()));
-        QCOMPARE(queryInteger(m_environment->path("store/Tidewick.sqlite"), "SELECT COUNT(*) FROM sessionRecords"), 200);
+        QCOMPARE(
+            queryInteger(m_environment->path("store/Tidewick.sqlite"), "SELECT COUNT(*) FROM sessionRecords"),
+            200);
     }
 
     void copyBuffer_data()
@@ -285,7 +293,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addRow("no view") << false << QByteArray("text") << QString();
         QTest::addRow("only blanks") << true << QByteArray("   \n  \n\n") << QString();
-        QTest::addRow("text with blank lines kept") << true << QByteArray("\n$ ls 目录\n\n") << QString("\n$ ls 目录\n\n");
+        QTest::addRow("text with blank lines kept")
+            << true << QByteArray("\n$ ls 目录\n\n") << QString("\n$ ls 目录\n\n");
         QTest::addRow("invalid UTF-8") << true << QByteArray("ab\xff\xfe") << QString();
     }
     void copyBuffer()
@@ -327,7 +336,8 @@ private slots:
         const QString script = m_environment->path("data/Tidewick/askpass/askpass.sh");
         QVERIFY(environment.contains("SSH_ASKPASS=" + script.toUtf8() + "\n"));
         QVERIFY(environment.contains("SSH_ASKPASS_REQUIRE=force\n"));
-        QVERIFY(environment.contains("TIDEWICK_ACCOUNT=" + m_server->id().toString(QUuid::WithoutBraces).toUpper().toUtf8()));
+        QVERIFY(environment.contains("TIDEWICK_ACCOUNT=" +
+                                     m_server->id().toString(QUuid::WithoutBraces).toUpper().toUtf8()));
         QVERIFY(QFileInfo(script).isExecutable());
     }
 };

@@ -14,7 +14,7 @@ private:
 
     static mode_t modeOf(const QString &path)
     {
-        struct stat info{};
+        struct stat info {};
         ::stat(QFile::encodeName(path).constData(), &info);
         return info.st_mode & 07777;
     }
@@ -29,9 +29,10 @@ private slots:
         QCOMPARE(*path, m_environment->path("data/Tidewick/askpass/askpass.sh"));
         QFile file(*path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("#!/bin/sh\n"
-                                            "exec /usr/bin/secret-tool lookup service \"dev.kelvar.tidewick.password\" "
-                                            "account \"$TIDEWICK_ACCOUNT\""));
+        QCOMPARE(file.readAll(),
+                 QByteArray("#!/bin/sh\n"
+                            "exec /usr/bin/secret-tool lookup service \"dev.kelvar.tidewick.password\" "
+                            "account \"$TIDEWICK_ACCOUNT\""));
         QCOMPARE(modeOf(*path), mode_t(0700));
         QCOMPARE(modeOf(m_environment->path("data/Tidewick/askpass")), mode_t(0700));
         QCOMPARE(modeOf(m_environment->path("data/Tidewick")), mode_t(0700));
@@ -47,7 +48,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\necho stolen\n");
         file.close();
-        QFile::setPermissions(*first, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QFile::setPermissions(*first,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         auto second = AskPassInstaller::ensureScript();
         QVERIFY(second);
         QCOMPARE(*second, *first);

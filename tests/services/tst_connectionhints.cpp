@@ -22,21 +22,22 @@ private slots:
         QTest::addRow("denied, key agent mode") << denied << int(AuthMode::keyAgent) << agentHint;
         QTest::addRow("no such identity") << "Warning: Identity file /k not accessible: No such identity"
                                           << int(AuthMode::keyAgent) << keyPathHint;
-        QTest::addRow("no such file from a remote command") << "cat: x: No such file or directory"
-                                                             << int(AuthMode::keyAgent) << keyPathHint;
+        QTest::addRow("no such file from a remote command")
+            << "cat: x: No such file or directory" << int(AuthMode::keyAgent) << keyPathHint;
         QTest::addRow("host key") << "Host key verification failed." << int(AuthMode::keyAgent)
                                   << "主机指纹校验失败。请核对指纹后手动更新 known_hosts。";
         QTest::addRow("resolve") << "ssh: Could not resolve hostname nowhere: Name or service not known"
                                  << int(AuthMode::keyAgent) << "无法解析主机名，请检查主机地址或 DNS。";
         QTest::addRow("refused in upper case") << "CONNECTION REFUSED" << int(AuthMode::keyAgent) << refused;
-        QTest::addRow("denied wins over refused") << "Connection refused\nPermission denied" << int(AuthMode::password)
-                                                  << passwordHint;
-        QTest::addRow("connection timed out") << "connect to host h port 22: Connection timed out"
-                                              << int(AuthMode::keyAgent) << timeoutHint;
-        QTest::addRow("operation timed out") << "OPERATION TIMED OUT" << int(AuthMode::keyAgent) << timeoutHint;
+        QTest::addRow("denied wins over refused")
+            << "Connection refused\nPermission denied" << int(AuthMode::password) << passwordHint;
+        QTest::addRow("connection timed out")
+            << "connect to host h port 22: Connection timed out" << int(AuthMode::keyAgent) << timeoutHint;
+        QTest::addRow("operation timed out")
+            << "OPERATION TIMED OUT" << int(AuthMode::keyAgent) << timeoutHint;
         QTest::addRow("empty") << "" << int(AuthMode::keyAgent) << QString();
-        QTest::addRow("login banner") << "Linux web01 6.1.0 #1 SMP\r\nLast login: Mon\r\n$ " << int(AuthMode::password)
-                                      << QString();
+        QTest::addRow("login banner")
+            << "Linux web01 6.1.0 #1 SMP\r\nLast login: Mon\r\n$ " << int(AuthMode::password) << QString();
     }
     void message()
     {

@@ -24,7 +24,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!ConnectionProbe::connectLatency("127.0.0.1", bound.port(), 4));
-        QVERIFY(timer.elapsed() < 3000);  // refused, not timed out
+        QVERIFY(timer.elapsed() < 3000); // refused, not timed out
     }
 
     void unresolvableNameFails()

@@ -25,9 +25,11 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("the service's own message") << int(KeychainError::Kind::failed) << 2 << "Cannot create an item in a locked collection"
-                                                   << "Cannot create an item in a locked collection";
-        QTest::addRow("no message: the code") << int(KeychainError::Kind::failed) << 7 << "" << "密钥环错误 7";
+        QTest::addRow("the service's own message")
+            << int(KeychainError::Kind::failed) << 2 << "Cannot create an item in a locked collection"
+            << "Cannot create an item in a locked collection";
+        QTest::addRow("no message: the code") << int(KeychainError::Kind::failed) << 7 << ""
+                                              << "密钥环错误 7";
     }
     void description()
     {
@@ -46,7 +48,7 @@ private slots:
         QCOMPARE(saved.error().kind, KeychainError::Kind::serviceUnavailable);
         QVERIFY(saved.error().description().startsWith(QStringLiteral("没有正在运行的密钥环服务")));
         QVERIFY(!KeychainService::password(account));
-        KeychainService::remove(account);  // reports nothing
+        KeychainService::remove(account); // reports nothing
 
         // No fallback file anywhere under the test's home.
         QDirIterator files(m_environment->root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

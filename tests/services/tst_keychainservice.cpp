@@ -47,8 +47,10 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::addRow("ASCII") << "hunter2" << "correct horse";
-        QTest::addRow("Chinese and emoji") << "运维密码-2026" << "新的密码 ✅ 🔑";
+        QTest::addRow("ASCII") << "hunter2"
+                               << "correct horse";
+        QTest::addRow("Chinese and emoji") << "运维密码-2026"
+                                           << "新的密码 ✅ 🔑";
     }
     void savesReplacesReadsAndDeletes()
     {
@@ -65,7 +67,7 @@ private slots:
         QCOMPARE(secretToolLookup(account), second.toUtf8());
         KeychainService::remove(account);
         QVERIFY(!KeychainService::password(account));
-        KeychainService::remove(account);  // a missing item is not an error
+        KeychainService::remove(account); // a missing item is not an error
     }
 
     void accountsAreSeparate()

@@ -16,17 +16,30 @@ public:
     QByteArray output;
     QList<std::optional<int>> exits;
 
-    std::unique_ptr<PTYSession> run(const QStringList &arguments, const QMap<QString, QString> &environment = {},
-                                    int cols = 80, int rows = 24)
+    std::unique_ptr<PTYSession> run(const QStringList &arguments,
+                                    const QMap<QString, QString> &environment = {}, int cols = 80,
+                                    int rows = 24)
     {
         SSHLaunchConfiguration configuration{arguments.front(), arguments, environment};
         return PTYSession::start(
             configuration, cols, rows,
             [this](QByteArray chunk) {
-                QMetaObject::invokeMethod(this, [this, chunk] { output += chunk; emit changed(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, chunk] {
+                        output += chunk;
+                        emit changed();
+                    },
+                    Qt::QueuedConnection);
             },
             [this](std::optional<int> code) {
-                QMetaObject::invokeMethod(this, [this, code] { exits << code; emit exited(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, code] {
+                        exits << code;
+                        emit exited();
+                    },
+                    Qt::QueuedConnection);
             });
     }
 
@@ -77,7 +90,7 @@ private slots:
         QCOMPARE(collector.exits, (QList<std::optional<int>>{code}));
         if (code == 3)
             QCOMPARE(collector.output, QByteArray("bye"));
-        QVERIFY(!exited.wait(200));  // exactly one report
+        QVERIFY(!exited.wait(200)); // exactly one report
     }
 
     void missingProgramReports127()
@@ -99,7 +112,7 @@ private slots:
         session->write("hello\n");
         QVERIFY(exited.wait(10000));
         QVERIFY2(collector.output.contains("got:hello"), collector.output.constData());
-        session->write("ignored\n");  // must neither block nor crash
+        session->write("ignored\n"); // must neither block nor crash
         QCOMPARE(collector.exits.size(), 1);
     }
 
@@ -130,7 +143,8 @@ private slots:
         qputenv("LANG", "C");
         Collector collector;
         QSignalSpy exited(&collector, &Collector::exited);
-        auto session = collector.run({"/usr/bin/env"}, {{"LANG", "en_US.UTF-8"}, {"TIDEWICK_ACCOUNT", "ABC"}});
+        auto session =
+            collector.run({"/usr/bin/env"}, {{"LANG", "en_US.UTF-8"}, {"TIDEWICK_ACCOUNT", "ABC"}});
         QVERIFY(session);
         QVERIFY(exited.wait(10000));
         const QByteArray output = collector.output;

@@ -47,8 +47,9 @@ private slots:
         int delivered = 0;
         {
             QObject receiver;
-            SessionRelay relay(&receiver, [&](quint64, const QByteArray &) { ++delivered; },
-                               [&](quint64, std::optional<int>) { ++delivered; });
+            SessionRelay relay(
+                &receiver, [&](quint64, const QByteArray &) { ++delivered; },
+                [&](quint64, std::optional<int>) { ++delivered; });
             relay.pushChunk(1, "late");
             relay.flush();
             relay.pushExit(1, 0);

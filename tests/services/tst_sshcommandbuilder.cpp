@@ -14,8 +14,8 @@ class TestSSHCommandBuilder : public QObject {
 private:
     std::unique_ptr<TestEnvironment> m_environment;
 
-    static std::unique_ptr<Server> server(const QString &user, const QString &host, qint64 port, AuthMode mode,
-                                          const std::optional<QString> &keyPath)
+    static std::unique_ptr<Server> server(const QString &user, const QString &host, qint64 port,
+                                          AuthMode mode, const std::optional<QString> &keyPath)
     {
         auto server = std::make_unique<Server>();
         server->setUsername(user);
@@ -26,7 +26,10 @@ private:
         return server;
     }
 
-    static QString accountOf(const Server &server) { return server.id().toString(QUuid::WithoutBraces).toUpper(); }
+    static QString accountOf(const Server &server)
+    {
+        return server.id().toString(QUuid::WithoutBraces).toUpper();
+    }
 
 private slots:
     void initTestCase() { m_environment = std::make_unique<TestEnvironment>(); }
@@ -38,17 +41,20 @@ private slots:
         QTest::addColumn<qint64>("port");
         QTest::addColumn<QStringList>("keyArguments");
         const QString home = qEnvironmentVariable("HOME");
-        QTest::addRow("key agent without a key path") << int(AuthMode::keyAgent) << QVariant() << qint64(22) << QStringList();
-        QTest::addRow("key agent with an empty key path") << int(AuthMode::keyAgent) << QVariant(QString()) << qint64(22)
-                                                          << QStringList();
-        QTest::addRow("absolute key path unchanged") << int(AuthMode::keyAgent) << QVariant(QStringLiteral("/etc/ssh/key"))
-                                                     << qint64(2222) << QStringList{"-i", "/etc/ssh/key"};
-        QTest::addRow("tilde key path expanded") << int(AuthMode::keyAgent) << QVariant(QStringLiteral("~/k")) << qint64(22)
-                                                 << QStringList{"-i", home + "/k"};
-        QTest::addRow("relative key path unchanged") << int(AuthMode::keyAgent) << QVariant(QStringLiteral("keys/id"))
-                                                     << qint64(22) << QStringList{"-i", "keys/id"};
-        QTest::addRow("password mode never passes a key") << int(AuthMode::password) << QVariant(QStringLiteral("~/k"))
-                                                          << qint64(22) << QStringList();
+        QTest::addRow("key agent without a key path")
+            << int(AuthMode::keyAgent) << QVariant() << qint64(22) << QStringList();
+        QTest::addRow("key agent with an empty key path")
+            << int(AuthMode::keyAgent) << QVariant(QString()) << qint64(22) << QStringList();
+        QTest::addRow("absolute key path unchanged")
+            << int(AuthMode::keyAgent) << QVariant(QStringLiteral("/etc/ssh/key")) << qint64(2222)
+            << QStringList{"-i", "/etc/ssh/key"};
+        QTest::addRow("tilde key path expanded") << int(AuthMode::keyAgent) << QVariant(QStringLiteral("~/k"))
+                                                 << qint64(22) << QStringList{"-i", home + "/k"};
+        QTest::addRow("relative key path unchanged")
+            << int(AuthMode::keyAgent) << QVariant(QStringLiteral("keys/id")) << qint64(22)
+            << QStringList{"-i", "keys/id"};
+        QTest::addRow("password mode never passes a key")
+            << int(AuthMode::password) << QVariant(QStringLiteral("~/k")) << qint64(22) << QStringList();
     }
     void launchArguments()
     {
@@ -58,10 +64,12 @@ private slots:
         QFETCH(QStringList, keyArguments);
         auto s = server("deploy", "10.0.0.5", port, AuthMode(mode),
                         keyPath.isValid() ? std::optional<QString>(keyPath.toString()) : std::nullopt);
-        const SSHLaunchConfiguration configuration = SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 10);
+        const SSHLaunchConfiguration configuration =
+            SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 10);
         QCOMPARE(configuration.executable, QStringLiteral("/usr/bin/ssh"));
-        const QStringList expected = QStringList{"/usr/bin/ssh", "-tt", "-p", QString::number(port), "-o", "ConnectTimeout=10"}
-                                     + keyArguments + QStringList{"--", "deploy@10.0.0.5"};
+        const QStringList expected =
+            QStringList{"/usr/bin/ssh", "-tt", "-p", QString::number(port), "-o", "ConnectTimeout=10"} +
+            keyArguments + QStringList{"--", "deploy@10.0.0.5"};
         QCOMPARE(configuration.arguments, expected);
     }
 
@@ -69,8 +77,10 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("host");
-        QTest::addRow("space in host and user") << "de ploy" << "my host";
-        QTest::addRow("option-like user") << "-oProxyCommand=touch /tmp/x" << "h";
+        QTest::addRow("space in host and user") << "de ploy"
+                                                << "my host";
+        QTest::addRow("option-like user") << "-oProxyCommand=touch /tmp/x"
+                                          << "h";
     }
     void destinationStaysOneArgumentAfterDoubleDash()
     {
@@ -84,8 +94,10 @@ private slots:
     void connectTimeoutPassedThrough()
     {
         auto s = server("u", "h", 22, AuthMode::keyAgent, std::nullopt);
-        QVERIFY(SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 0).arguments.contains("ConnectTimeout=0"));
-        QVERIFY(SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 75).arguments.contains("ConnectTimeout=75"));
+        QVERIFY(SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 0)
+                    .arguments.contains("ConnectTimeout=0"));
+        QVERIFY(SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 75)
+                    .arguments.contains("ConnectTimeout=75"));
     }
 
     void environment_data()
@@ -104,7 +116,8 @@ private slots:
         QFETCH(bool, expectsAskPass);
         auto s = server("u", "h", 22, AuthMode(mode), std::nullopt);
         const auto environment =
-            SSHCommandBuilder::launchConfiguration(*s, withAskPass ? std::optional<QString>("/a/askpass.sh") : std::nullopt, 10)
+            SSHCommandBuilder::launchConfiguration(
+                *s, withAskPass ? std::optional<QString>("/a/askpass.sh") : std::nullopt, 10)
                 .environment;
         QMap<QString, QString> expected{{"TERM", "xterm-256color"}, {"LANG", "en_US.UTF-8"}};
         if (expectsAskPass) {
@@ -114,7 +127,9 @@ private slots:
         }
         QCOMPARE(environment, expected);
         if (expectsAskPass)
-            QVERIFY(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(environment["TIDEWICK_ACCOUNT"]).hasMatch());
+            QVERIFY(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")
+                        .match(environment["TIDEWICK_ACCOUNT"])
+                        .hasMatch());
     }
 
     void copyableCommand_data()
@@ -126,25 +141,36 @@ private slots:
         QTest::addColumn<QVariant>("keyPath");
         QTest::addColumn<QString>("expected");
         const QString home = qEnvironmentVariable("HOME");
-        QTest::addRow("port and expanded key") << "deploy" << "10.0.0.5" << qint64(2222) << int(AuthMode::keyAgent)
-                                               << QVariant("~/.ssh/id_ed25519")
-                                               << "ssh -p 2222 -i " + home + "/.ssh/id_ed25519 deploy@10.0.0.5";
-        QTest::addRow("port 22 still written") << "root" << "db.example.cn" << qint64(22) << int(AuthMode::keyAgent)
+        QTest::addRow("port and expanded key")
+            << "deploy"
+            << "10.0.0.5" << qint64(2222) << int(AuthMode::keyAgent) << QVariant("~/.ssh/id_ed25519")
+            << "ssh -p 2222 -i " + home + "/.ssh/id_ed25519 deploy@10.0.0.5";
+        QTest::addRow("port 22 still written") << "root"
+                                               << "db.example.cn" << qint64(22) << int(AuthMode::keyAgent)
                                                << QVariant() << "ssh -p 22 root@db.example.cn";
-        QTest::addRow("empty key path") << "u" << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant(QString())
-                                        << "ssh -p 22 u@h";
-        QTest::addRow("password mode keeps the key") << "u" << "h" << qint64(22) << int(AuthMode::password)
-                                                     << QVariant("/etc/ssh/key") << "ssh -p 22 -i /etc/ssh/key u@h";
-        QTest::addRow("space quoted") << "de ploy" << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant()
-                                      << "ssh -p 22 'de ploy@h'";
-        QTest::addRow("shell characters quoted") << "u" << "h;rm -rf ~" << qint64(22) << int(AuthMode::keyAgent)
-                                                 << QVariant("/k$(id)") << "ssh -p 22 -i '/k$(id)' 'u@h;rm -rf ~'";
-        QTest::addRow("single quote escaped") << "o'brien" << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant()
-                                              << "ssh -p 22 'o'\\''brien@h'";
-        QTest::addRow("option-like destination") << "-oProxyCommand=x" << "h" << qint64(22) << int(AuthMode::keyAgent)
-                                                 << QVariant() << "ssh -p 22 -- -oProxyCommand=x@h";
-        QTest::addRow("non-ASCII quoted") << "运维" << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant()
-                                          << "ssh -p 22 '运维@h'";
+        QTest::addRow("empty key path")
+            << "u"
+            << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant(QString()) << "ssh -p 22 u@h";
+        QTest::addRow("password mode keeps the key")
+            << "u"
+            << "h" << qint64(22) << int(AuthMode::password) << QVariant("/etc/ssh/key")
+            << "ssh -p 22 -i /etc/ssh/key u@h";
+        QTest::addRow("space quoted")
+            << "de ploy"
+            << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant() << "ssh -p 22 'de ploy@h'";
+        QTest::addRow("shell characters quoted")
+            << "u"
+            << "h;rm -rf ~" << qint64(22) << int(AuthMode::keyAgent) << QVariant("/k$(id)")
+            << "ssh -p 22 -i '/k$(id)' 'u@h;rm -rf ~'";
+        QTest::addRow("single quote escaped")
+            << "o'brien"
+            << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant() << "ssh -p 22 'o'\\''brien@h'";
+        QTest::addRow("option-like destination") << "-oProxyCommand=x"
+                                                 << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant()
+                                                 << "ssh -p 22 -- -oProxyCommand=x@h";
+        QTest::addRow("non-ASCII quoted")
+            << "运维"
+            << "h" << qint64(22) << int(AuthMode::keyAgent) << QVariant() << "ssh -p 22 '运维@h'";
     }
     void copyableCommand()
     {

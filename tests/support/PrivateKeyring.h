@@ -19,7 +19,8 @@ public:
     // the bus (and everything on it) when the test ends.
     static void reexecUnderPrivateBus(int argc, char **argv)
     {
-        if (qEnvironmentVariableIsSet("TIDEWICK_PRIVATE_BUS") || !QFileInfo::exists(QStringLiteral("/usr/bin/dbus-run-session")))
+        if (qEnvironmentVariableIsSet("TIDEWICK_PRIVATE_BUS") ||
+            !QFileInfo::exists(QStringLiteral("/usr/bin/dbus-run-session")))
             return;
         ::setenv("TIDEWICK_PRIVATE_BUS", "1", 1);
         std::vector<char *> arguments{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
@@ -45,13 +46,15 @@ public:
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/gnome-keyring-daemon")))
             return QStringLiteral("gnome-keyring-daemon is not installed");
         m_daemon.start(QStringLiteral("/usr/bin/gnome-keyring-daemon"),
-                       {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+                       {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                        QStringLiteral("--components=secrets")});
         if (!m_daemon.waitForStarted(5000))
             return QStringLiteral("gnome-keyring-daemon did not start: ") + m_daemon.errorString();
         m_daemon.write("tidewick-test-keyring");
         m_daemon.closeWriteChannel();
         if (!waitForName("org.freedesktop.secrets", 10000))
-            return QStringLiteral("gnome-keyring-daemon did not take org.freedesktop.secrets on the private bus");
+            return QStringLiteral(
+                "gnome-keyring-daemon did not take org.freedesktop.secrets on the private bus");
         return {};
     }
 
@@ -75,12 +78,15 @@ private:
                 g_main_loop_quit(s->loop);
             },
             nullptr, &state, nullptr);
-        const guint timeout = g_timeout_add(guint(timeoutMs), [](gpointer data) -> gboolean {
-            auto *s = static_cast<State *>(data);
-            s->timedOut = true;
-            g_main_loop_quit(s->loop);
-            return G_SOURCE_REMOVE;
-        }, &state);
+        const guint timeout = g_timeout_add(
+            guint(timeoutMs),
+            [](gpointer data) -> gboolean {
+                auto *s = static_cast<State *>(data);
+                s->timedOut = true;
+                g_main_loop_quit(s->loop);
+                return G_SOURCE_REMOVE;
+            },
+            &state);
         g_main_loop_run(state.loop);
         if (!state.timedOut)
             g_source_remove(timeout);

@@ -18,8 +18,8 @@
 class SshdFixture {
 public:
     struct Client {
-        bool password = false;      // password authentication only, else the fixture's key only
-        bool changedHostKey = false;  // known_hosts holds another key for the server
+        bool password = false;       // password authentication only, else the fixture's key only
+        bool changedHostKey = false; // known_hosts holds another key for the server
     };
 
     ~SshdFixture()
@@ -48,9 +48,9 @@ public:
         }
         QFile::copy(path("client_key.pub"), path("authorized_keys"));
         if (::getuid() == 0)
-            QDir().mkpath(QStringLiteral("/run/sshd"));  // sshd's privilege separation folder
+            QDir().mkpath(QStringLiteral("/run/sshd")); // sshd's privilege separation folder
 
-        m_port = LocalListener(false).port();  // free now; sshd binds it next
+        m_port = LocalListener(false).port(); // free now; sshd binds it next
         if (m_port == 0)
             return QStringLiteral("no free port on 127.0.0.1");
         write("sshd_config", QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nPidFile none\n"
@@ -92,16 +92,20 @@ public:
         key.open(QIODevice::ReadOnly);
         const QString keyText = QString::fromLatin1(key.readAll()).section(QLatin1Char(' '), 0, 1);
         write(name + ".known_hosts", QStringLiteral("[127.0.0.1]:%1 %2\n").arg(m_port).arg(keyText));
-        QString config = QStringLiteral("Host *\n  UserKnownHostsFile %1\n  GlobalKnownHostsFile /dev/null\n"
-                                        "  StrictHostKeyChecking yes\n  IdentityAgent none\n  IdentitiesOnly yes\n"
-                                        "  IdentityFile %2\n  KbdInteractiveAuthentication no\n")
-                             .arg(path(name + ".known_hosts"), path("client_key"));
-        config += client.password ? QStringLiteral("  PubkeyAuthentication no\n  PasswordAuthentication yes\n"
-                                                   "  PreferredAuthentications password\n  NumberOfPasswordPrompts 1\n")
-                                  : QStringLiteral("  PasswordAuthentication no\n");
+        QString config =
+            QStringLiteral("Host *\n  UserKnownHostsFile %1\n  GlobalKnownHostsFile /dev/null\n"
+                           "  StrictHostKeyChecking yes\n  IdentityAgent none\n  IdentitiesOnly yes\n"
+                           "  IdentityFile %2\n  KbdInteractiveAuthentication no\n")
+                .arg(path(name + ".known_hosts"), path("client_key"));
+        config += client.password
+                      ? QStringLiteral("  PubkeyAuthentication no\n  PasswordAuthentication yes\n"
+                                       "  PreferredAuthentications password\n  NumberOfPasswordPrompts 1\n")
+                      : QStringLiteral("  PasswordAuthentication no\n");
         write(name + ".config", config);
-        write(name, QStringLiteral("#!/bin/sh\nexec /usr/bin/ssh -F %1 \"$@\"\n").arg(path(name + ".config")));
-        QFile::setPermissions(path(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        write(name,
+              QStringLiteral("#!/bin/sh\nexec /usr/bin/ssh -F %1 \"$@\"\n").arg(path(name + ".config")));
+        QFile::setPermissions(path(name),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path(name);
     }
 
@@ -117,7 +121,8 @@ private:
     {
         QProcess process;
         process.start(program, arguments);
-        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
     }
 
     QString m_folder;
@@ -148,8 +153,9 @@ public:
         m_name = name;
         static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
         for (int i = 0; i < 24; ++i)
-            m_password += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))]);
-        QProcess setPassword;  // the password goes through standard input, never the arguments
+            m_password +=
+                QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))]);
+        QProcess setPassword; // the password goes through standard input, never the arguments
         setPassword.start(QStringLiteral("/usr/sbin/chpasswd"), {});
         setPassword.write((m_name + QLatin1Char(':') + m_password + QLatin1Char('\n')).toUtf8());
         setPassword.closeWriteChannel();
