@@ -61,6 +61,7 @@ QString word(QRandomGenerator &random, int length)
     return text;
 }
 
+// Made once and kept in the temporary folder for later runs.
 void generateSourceStore()
 {
     const QString path = benchPath("source");
@@ -203,12 +204,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QDir().mkpath(QDir::tempPath() + QStringLiteral("/tidewick-bench-exchange"));
-    std::fprintf(stderr, "generating the source store ...\n");
-    generateSourceStore();
+    if (!QFile::exists(benchPath("source"))) {
+        std::fprintf(stderr, "generating the source store ...\n");
+        generateSourceStore();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    removeStore(benchPath("source"));
     removeStore(benchPath("target"));
     return 0;
 }

@@ -43,7 +43,7 @@ QByteArray BackupDocument::toJson() const
     writeArray(writer, QLatin1StringView("tags"), tags);
     writer.set(QLatin1StringView("version"), version);
     writer.endObject();
-    return writer.text();
+    return writer.takeText();
 }
 
 std::optional<BackupDocument> BackupDocument::fromJson(const QJsonObject &object)

@@ -1,6 +1,8 @@
 #include "JsonFieldWriter.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -8,8 +10,28 @@ constexpr int indentWidth = 4;
 
 } // namespace
 
+void JsonFieldWriter::reserveFor(qsizetype extra)
+{
+    if (m_text.capacity() - m_text.size() < extra)
+        m_text.reserve(std::max(m_text.capacity() * 2, m_text.size() + extra));
+}
+
+QByteArray JsonFieldWriter::takeText()
+{
+    m_text += '\n';
+    return std::exchange(m_text, {});
+}
+
+void JsonFieldWriter::appendIndent(qsizetype depth)
+{
+    static constexpr char spaces[] = "                                ";
+    for (qsizetype width = depth * indentWidth; width > 0; width -= sizeof spaces - 1)
+        m_text.append(spaces, std::min<qsizetype>(width, sizeof spaces - 1));
+}
+
 void JsonFieldWriter::next(QLatin1StringView key)
 {
+    reserveFor(256); // indentation, key, and any number, date or identifier
     if (m_levels.isEmpty())
         return; // the root value
     Level &level = m_levels.last();
@@ -17,7 +39,7 @@ void JsonFieldWriter::next(QLatin1StringView key)
     m_text += level.empty ? "\n" : ",\n";
     level.empty = false;
     level.lastKey = key;
-    m_text.append(m_levels.size() * indentWidth, ' ');
+    appendIndent(m_levels.size());
     if (!key.isNull()) {
         m_text += '"';
         m_text += QByteArrayView(key.data(), key.size());
@@ -35,7 +57,7 @@ void JsonFieldWriter::close(char bracket)
 {
     m_levels.removeLast();
     m_text += '\n';
-    m_text.append(m_levels.size() * indentWidth, ' ');
+    appendIndent(m_levels.size());
     m_text += bracket;
 }
 
@@ -97,8 +119,9 @@ void JsonFieldWriter::set(QLatin1StringView key, const QUuid &value)
 
 void JsonFieldWriter::appendString(const QString &value)
 {
-    m_text += '"';
     const QByteArray utf8 = value.toUtf8();
+    reserveFor(utf8.size() * 6 + 2);  // every byte escaped at worst
+    m_text += '"';
     qsizetype plain = 0; // start of the run of bytes that need no escape
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);

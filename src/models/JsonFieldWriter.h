@@ -31,7 +31,8 @@ public:
             set(key, *value);
     }
 
-    QByteArray text() const { return m_text + '\n'; }
+    // The finished file; the writer is empty afterwards.
+    QByteArray takeText();
 
 private:
     struct Level {
@@ -43,6 +44,10 @@ private:
     void next(QLatin1StringView key);
     void open(char bracket);
     void close(char bracket);
+    // Room for `extra` more bytes, growing the buffer geometrically: appending alone would
+    // reallocate a large file far more often.
+    void reserveFor(qsizetype extra);
+    void appendIndent(qsizetype depth);
     void appendString(const QString &value);
     void appendDate(const QDateTime &date);
     void appendUuid(const QUuid &id);
