@@ -141,6 +141,7 @@ signals:
     void sshCommandChanged();
 
 private:
+    friend class ModelContext;
     friend class ServerGroup;
     friend class SessionRecord;
     friend class Tag;

@@ -294,7 +294,11 @@ void ModelContext::insertRelated(Record *record)
         insertIfDetached(server->group());
         for (Tag *tag : server->tags())
             insertIfDetached(tag);
-        for (SessionRecord *session : server->sessions())
+        // A server that never reached the file has no stored history to load: what it holds in
+        // memory is all of it. Asking the store instead would make bulk inserts quadratic.
+        if (!server->m_tracking.persisted)
+            server->m_sessionsLoaded = true;
+        for (SessionRecord *session : std::as_const(server->m_sessions))
             insertIfDetached(session);
         break;
     }
