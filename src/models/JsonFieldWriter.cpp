@@ -1,7 +1,7 @@
 #include "JsonFieldWriter.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <utility>
 
 namespace {
@@ -92,7 +92,9 @@ void JsonFieldWriter::set(QLatin1StringView key, const QString &value)
 void JsonFieldWriter::set(QLatin1StringView key, qint64 value)
 {
     next(key);
-    m_text += QByteArray::number(value);
+    char text[24];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    m_text.append(text, written.ptr - text);
 }
 
 void JsonFieldWriter::set(QLatin1StringView key, const QList<QUuid> &values)
@@ -171,17 +173,39 @@ void JsonFieldWriter::appendDate(const QDateTime &date)
     const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
     const qint64 secondOfDay = ((seconds % 86400) + 86400) % 86400;
     constexpr qint64 unixEpochDay = 2440588;
-    const QDate day = QDate::fromJulianDay(unixEpochDay + (seconds - secondOfDay) / 86400);
-    char text[32];
-    const int length =
-        std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02dZ\"", day.year(), day.month(),
-                      day.day(), int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60));
-    m_text.append(text, length);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QDate::fromJulianDay(unixEpochDay + (seconds - secondOfDay) / 86400).getDate(&year, &month, &day);
+    // Written by hand: this runs for every date of every record, and printf is slow at it.
+    char text[] = "\"0000-00-00T00:00:00Z\"";
+    const auto digits = [&text](int position, int value, int width) {
+        for (int i = position + width - 1; i >= position; --i, value /= 10)
+            text[i] = char('0' + value % 10);
+    };
+    digits(1, year, 4);
+    digits(6, month, 2);
+    digits(9, day, 2);
+    digits(12, int(secondOfDay / 3600), 2);
+    digits(15, int(secondOfDay / 60 % 60), 2);
+    digits(18, int(secondOfDay % 60), 2);
+    m_text.append(text, sizeof text - 1);
 }
 
 void JsonFieldWriter::appendUuid(const QUuid &id)
 {
-    m_text += '"';
-    m_text += id.toByteArray(QUuid::WithoutBraces).toUpper();
-    m_text += '"';
+    // Upper-case canonical form, written without the allocations of QUuid::toString().
+    const QByteArray bytes = id.toRfc4122();
+    char text[38];
+    qsizetype length = 0;
+    text[length++] = '"';
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text[length++] = '-';
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[length++] = "0123456789ABCDEF"[byte >> 4];
+        text[length++] = "0123456789ABCDEF"[byte & 0xf];
+    }
+    text[length++] = '"';
+    m_text.append(text, length);
 }

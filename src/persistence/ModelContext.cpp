@@ -38,7 +38,10 @@ bool byStoreKey(const Record *left, const Record *right)
 
 } // namespace
 
-ModelContext::ModelContext(SqliteDatabase &database) : m_database(database) {}
+ModelContext::ModelContext(SqliteDatabase &database)
+    : m_database(database), m_resolve([this](RecordType type, qint64 key) { return resolve(type, key); })
+{
+}
 
 ModelContext::~ModelContext() = default;
 
@@ -114,10 +117,9 @@ Record *ModelContext::resolve(RecordType type, qint64 key) const
 Record *ModelContext::materialize(const Table &table, const SqliteStatement &row)
 {
     Record *record = table.create();
-    const RecordResolver resolver = [this](RecordType type, qint64 key) { return resolve(type, key); };
     const auto &columns = table.columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
-        columns[i]->read(*record, row, int(i) + 1, resolver);
+        columns[i]->read(*record, row, int(i) + 1, m_resolve);
     adopt(record, row.int64(0), true);
     return record;
 }
@@ -229,24 +231,26 @@ Expected<QList<Record *>, StoreError> ModelContext::sessionCandidates(const Fetc
     if (bindsValue)
         column->bindValue(descriptor.predicate->value, *statement, 1);
 
+    // Rows are unique; only records with unsaved changes can also be among the pending ones.
     QList<Record *> candidates;
-    QSet<Record *> seen;
+    QSet<Record *> pendingFound;
     const Extent &sessions = extent(RecordType::session);
     SqliteStatement::Step step;
     while ((step = statement->step()) == SqliteStatement::Step::row) {
         Record *record = sessions.byKey.value(statement->int64(0));
         if (!record)
             record = materialize(table, *statement);
-        if (isLive(record) && !seen.contains(record)) {
-            seen.insert(record);
-            candidates.append(record);
-        }
+        if (!isLive(record))
+            continue;
+        candidates.append(record);
+        if (record->m_tracking.state != Record::Tracking::clean)
+            pendingFound.insert(record);
     }
     if (step == SqliteStatement::Step::failed)
         return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
 
     for (Record *record : std::as_const(m_pending)) {
-        if (record->recordType() == RecordType::session && isLive(record) && !seen.contains(record))
+        if (record->recordType() == RecordType::session && isLive(record) && !pendingFound.contains(record))
             candidates.append(record);
     }
     std::sort(candidates.begin(), candidates.end(), byStoreKey);
@@ -544,10 +548,9 @@ Expected<void, StoreError> ModelContext::reload(Record *record)
     statement->bindInt64(1, record->storeKey());
     if (statement->step() != SqliteStatement::Step::row)
         return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
-    const RecordResolver resolver = [this](RecordType type, qint64 key) { return resolve(type, key); };
     const auto &columns = table.columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
-        columns[i]->read(*record, *statement, int(i) + 1, resolver);
+        columns[i]->read(*record, *statement, int(i) + 1, m_resolve);
     if (record->recordType() != RecordType::server)
         return {};
 

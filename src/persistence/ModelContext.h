@@ -4,6 +4,7 @@
 #include "FetchDescriptor.h"
 #include "Record.h"
 #include "RecordContext.h"
+#include "Column.h"
 #include "StoreError.h"
 
 #include <QHash>
@@ -14,7 +15,6 @@
 #include <array>
 #include <vector>
 
-class Column;
 class Server;
 class SqliteDatabase;
 class SqliteStatement;
@@ -105,6 +105,7 @@ private:
     Expected<void, StoreError> reload(Record *record);
 
     SqliteDatabase &m_database;
+    const RecordResolver m_resolve;
     std::array<Extent, 4> m_extents;
     QList<Record *> m_pending;
     bool m_restoring = false;
