@@ -101,9 +101,23 @@ std::optional<QUuid> JsonFieldReader::toUuid(const QJsonValue &value)
 
 namespace {
 
+// JSON may escape half of a surrogate pair on its own ("\uDDDD"); that is no character, could
+// not be written back as UTF-8, and becomes the replacement character here.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 std::optional<QString> toText(const QJsonValue &value)
 {
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+    return value.isString() ? std::optional(withoutLoneSurrogates(value.toString())) : std::nullopt;
 }
 
 } // namespace

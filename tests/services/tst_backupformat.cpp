@@ -258,6 +258,21 @@ private slots:
             QCOMPARE(decoded->tags.first().name, QStringLiteral("d/b"));
     }
 
+    // Half a surrogate pair is no character: it reads as the replacement character, so whatever
+    // was read can be written and read again unchanged.
+    void loneSurrogatesReadAsReplacementCharacters()
+    {
+        QByteArray file = bytes(validFile());
+        QVERIFY(file.contains("\"name\": \"db\""));
+        file.replace("\"name\": \"db\"", "\"name\": \"d\\uDDDDb\\uD800\"");
+        const auto decoded = BackupService::decode(file);
+        QVERIFY2(decoded, qPrintable(failure(decoded)));
+        QCOMPARE(decoded->tags.first().name, QStringLiteral("d\uFFFDb\uFFFD"));
+        const auto again = BackupService::decode(BackupService::encode(*decoded));
+        QVERIFY(again);
+        QCOMPARE(*again, *decoded);
+    }
+
     void unreadableFilesAreRefusedWhole_data()
     {
         QTest::addColumn<QByteArray>("file");
