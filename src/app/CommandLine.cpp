@@ -34,15 +34,32 @@ int fail(const QString &text)
     return failed;
 }
 
+const char *const usageText = "用法：tidewick                        打开窗口\n"
+                              "      tidewick export 文件            导出备份\n"
+                              "      tidewick import 文件 [--yes]    导入备份\n"
+                              "      tidewick import-ssh-config [--yes]\n"
+                              "      tidewick --help | --version\n";
+
 int usage()
 {
-    std::fputs(QStringLiteral("用法：tidewick export 文件\n"
-                              "      tidewick import 文件 [--yes]\n"
-                              "      tidewick import-ssh-config [--yes]\n")
-                   .toUtf8()
-                   .constData(),
-               stderr);
+    std::fputs(usageText, stderr);
     return misused;
+}
+
+// Help and version need no display and no store: they print and end.
+int helpOrVersion(const QString &option)
+{
+    if (option == u"--version" || option == u"-v")
+        say(QStringLiteral("tidewick %1").arg(QStringLiteral(TIDEWICK_VERSION)));
+    else
+        std::fputs(usageText, stdout);
+    return 0;
+}
+
+bool isHelpOrVersion(const char *argument)
+{
+    const QByteArray option(argument);
+    return option == "--help" || option == "-h" || option == "--version" || option == "-v";
 }
 
 // Asks on the terminal; anything but y or yes (or the end of input) declines.
@@ -131,7 +148,7 @@ int importSSHConfig(ModelContext &context, bool assumeYes)
 
 bool isCommand(int argc, char **argv)
 {
-    return argc > 1 && argv[1][0] != '-';
+    return argc > 1 && (argv[1][0] != '-' || isHelpOrVersion(argv[1]));
 }
 
 int run(int &argc, char **argv)
@@ -140,6 +157,8 @@ int run(int &argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tidewick"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString command = arguments.takeFirst();
+    if (isHelpOrVersion(argv[1]))
+        return helpOrVersion(command);
     const bool assumeYes = arguments.removeAll(QStringLiteral("--yes")) > 0;
 
     const bool takesFile = command == u"export" || command == u"import";

@@ -72,7 +72,7 @@ int TidewickApp::run(int &argc, char **argv)
 
     TidewickApp tidewick(std::move(*container), Preferences(Preferences::defaultLocation()));
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/window/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
     return app.exec();

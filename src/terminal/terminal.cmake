@@ -1,3 +1,4 @@
+# The terminal emulator item: libvterm state, our own screen and scrollback, keyboard, selection, renderer.
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 target_sources(tidewickcore PRIVATE
@@ -14,5 +15,5 @@ target_sources(tidewickcore PRIVATE
     terminal/TerminalTheme.cpp terminal/TerminalTheme.h
     terminal/TerminalView.cpp terminal/TerminalView.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/terminal)
+target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tidewickcore PUBLIC PkgConfig::VTERM)

@@ -1,0 +1,19 @@
+# Application state and shell: the store of window state, settings, the terminal session model,
+# the probe runner, the command line and the application object.
+target_sources(tidewickcore PRIVATE
+    app/AppearanceMode.h
+    app/AppStore.cpp app/AppStore.h
+    app/CommandLine.cpp app/CommandLine.h
+    app/GroupSelection.cpp app/GroupSelection.h
+    app/HintScanner.cpp app/HintScanner.h
+    app/Preferences.cpp app/Preferences.h
+    app/ProbeRunner.cpp app/ProbeRunner.h
+    app/QuickFilter.h
+    app/SettingsStore.cpp app/SettingsStore.h
+    app/TagCount.h
+    app/TerminalSessionModel.cpp app/TerminalSessionModel.h
+    app/TerminalSurface.h
+    app/TidewickApp.cpp app/TidewickApp.h
+)
+target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(tidewickcore PRIVATE TIDEWICK_VERSION="${PROJECT_VERSION}")

@@ -1,0 +1,17 @@
+# The SQLite store: containers, the unit-of-work context, live queries, schema and migrations.
+target_sources(tidewickcore PRIVATE
+    persistence/Column.h
+    persistence/FetchDescriptor.h
+    persistence/LiveQuery.cpp persistence/LiveQuery.h
+    persistence/ModelContainer.cpp persistence/ModelContainer.h
+    persistence/ModelContext.cpp persistence/ModelContext.h
+    persistence/Persistence.cpp persistence/Persistence.h
+    persistence/SqlCodec.h
+    persistence/SqliteDatabase.cpp persistence/SqliteDatabase.h
+    persistence/SqliteStatement.cpp persistence/SqliteStatement.h
+    persistence/StoreError.cpp persistence/StoreError.h
+    persistence/Table.cpp persistence/Table.h
+    persistence/TidewickMigrationPlan.cpp persistence/TidewickMigrationPlan.h
+)
+target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(tidewickcore PUBLIC PkgConfig::SQLITE3)

@@ -1,4 +1,0 @@
-tidewick_test(tst_terminalemulator terminal/tst_terminalemulator.cpp unit)
-tidewick_test(tst_terminalkeyboard terminal/tst_terminalkeyboard.cpp unit)
-tidewick_test(tst_terminalselection terminal/tst_terminalselection.cpp unit)
-tidewick_test(tst_terminalview terminal/tst_terminalview.cpp gui)
