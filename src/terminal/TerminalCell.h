@@ -6,6 +6,10 @@
 // (libvterm's own cell is 40 bytes, too much for 10,000 lines of 200 columns).
 struct TerminalCell {
     enum Flag : uint32_t {
+        // The character has combining marks, kept beside the row (TerminalLine::marks).
+        Combined = 1u << 21,
+        DoubleUnderline = 1u << 22,
+        Hidden = 1u << 23,
         Bold = 1u << 24,
         Italic = 1u << 25,
         Underline = 1u << 26,
@@ -18,9 +22,10 @@ struct TerminalCell {
         Continuation = 1u << 31,
     };
     static constexpr uint32_t CodepointMask = 0x1FFFFF;
-    static constexpr uint32_t FlagMask = 0xFF000000;
+    static constexpr uint32_t FlagMask = 0xFFE00000;
 
-    // A colour: the theme's default, an index into the 16-colour palette, or 24-bit RGB.
+    // A colour: the theme's default, an index into the 16-colour palette, or 24-bit RGB (the other
+    // 240 colours of the 256-colour palette are kept as their RGB values).
     enum ColorKind : uint32_t { DefaultColor = 0, PaletteColor = 1u << 24, RgbColor = 2u << 24 };
     static constexpr uint32_t ColorKindMask = 0xFF000000;
     static constexpr uint32_t ColorValueMask = 0x00FFFFFF;

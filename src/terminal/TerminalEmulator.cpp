@@ -15,6 +15,15 @@ VTermColor vtermColor(const QColor &color)
     return result;
 }
 
+// xterm's form of a colour in answers to queries: rgb:RRRR/GGGG/BBBB.
+QByteArray xtermColour(const QColor &color)
+{
+    const auto component = [](int value) {
+        return QByteArray::number(value * 0x101, 16).rightJustified(4, '0');
+    };
+    return "rgb:" + component(color.red()) + '/' + component(color.green()) + '/' + component(color.blue());
+}
+
 QByteArray withoutPasteMarkers(QByteArray text)
 {
     // A pasted end marker would let the rest of the clipboard run as typed commands.
@@ -41,6 +50,9 @@ TerminalEmulator::TerminalEmulator(QSize cells, int scrollbackCapacity, QObject 
     vterm_output_set_callback(m_vterm, &TerminalEmulator::onOutput, this);
     m_state = vterm_obtain_state(m_vterm);
     vterm_state_set_callbacks(m_state, &callbacks, this);
+    static const VTermParserCallbacks fallbacks = {
+        nullptr, nullptr, nullptr, nullptr, &TerminalEmulator::onOsc, nullptr, nullptr};
+    vterm_state_set_unrecognised_fallbacks(m_state, &fallbacks, this);
 
     const VTermColor foreground = vtermColor(TerminalTheme::viewForeground());
     const VTermColor background = vtermColor(TerminalTheme::viewBackground());
@@ -70,6 +82,7 @@ void TerminalEmulator::feed(QByteArrayView bytes)
 {
     m_rewritten.truncate(0); // keeps its buffer for the next chunk
     m_rewriter.rewrite(bytes, m_rewritten);
+    m_queryTerminators = m_rewriter.takeQueryTerminators();
     vterm_input_write(m_vterm, m_rewritten.constData(), static_cast<size_t>(m_rewritten.size()));
     const auto [lines, dropped] = m_screen.takeScrolledLines();
     if (lines > 0)
@@ -81,23 +94,23 @@ void TerminalEmulator::feedText(const QString &text)
     feed(text.toUtf8());
 }
 
-std::vector<TerminalCell> TerminalEmulator::line(int index) const
+TerminalLine TerminalEmulator::line(int index) const
 {
     if (index < 0 || index >= lineCount())
         return {};
     if (index >= m_scrollback.size())
         return m_screen.row(index - m_scrollback.size());
-    std::vector<TerminalCell> cells = m_scrollback.line(index);
-    if (static_cast<int>(cells.size()) < size().width())
-        cells.resize(static_cast<size_t>(size().width()));
-    return cells;
+    TerminalLine line = m_scrollback.line(index);
+    if (line.size() < size().width())
+        line.cells.resize(static_cast<size_t>(size().width()));
+    return line;
 }
 
 TerminalCell TerminalEmulator::screenCell(int row, int column) const
 {
     if (row < 0 || row >= size().height() || column < 0 || column >= size().width())
         return {};
-    return m_screen.row(row)[static_cast<size_t>(column)];
+    return m_screen.row(row).cells[static_cast<size_t>(column)];
 }
 
 bool TerminalEmulator::pressKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
@@ -131,12 +144,37 @@ void TerminalEmulator::paste(const QString &text)
     vterm_keyboard_end_paste(m_vterm);
 }
 
+void TerminalEmulator::mouseMove(QPoint cell, Qt::KeyboardModifiers modifiers)
+{
+    if (mouseReporting())
+        vterm_mouse_move(m_vterm, cell.y(), cell.x(), TerminalKeyboard::modifiers(modifiers));
+}
+
+void TerminalEmulator::mouseButton(QPoint cell, int button, bool pressed, Qt::KeyboardModifiers modifiers)
+{
+    if (!mouseReporting())
+        return;
+    const VTermModifier mod = TerminalKeyboard::modifiers(modifiers);
+    vterm_mouse_move(m_vterm, cell.y(), cell.x(), mod);
+    vterm_mouse_button(m_vterm, button, pressed, mod);
+}
+
+void TerminalEmulator::focusChanged(bool focused)
+{
+    if (focused)
+        vterm_state_focus_in(m_state);
+    else
+        vterm_state_focus_out(m_state);
+}
+
 uint32_t TerminalEmulator::compactColor(VTermColor color, bool foreground) const
 {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color))
         return TerminalCell::DefaultColor;
     if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16)
         return TerminalCell::PaletteColor | color.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&color)) // libvterm's own cube and greys are not xterm's
+        return TerminalCell::RgbColor | (TerminalTheme::paletteColor(color.indexed.idx).rgb() & 0xFFFFFF);
     vterm_state_convert_color_to_rgb(m_state, &color);
     return TerminalCell::RgbColor | (uint32_t(color.rgb.red) << 16) | (uint32_t(color.rgb.green) << 8) |
            color.rgb.blue;
@@ -150,13 +188,25 @@ void TerminalEmulator::setPenFlag(TerminalCell::Flag flag, bool on)
         m_pen.glyph &= ~uint32_t(flag);
 }
 
+void TerminalEmulator::updatePenForeground()
+{
+    const uint32_t kind = m_penForeground & TerminalCell::ColorKindMask;
+    const uint32_t index = m_penForeground & TerminalCell::ColorValueMask;
+    m_pen.foreground = m_pen.has(TerminalCell::Bold) && kind == TerminalCell::PaletteColor && index < 8
+                           ? m_penForeground + 8
+                           : m_penForeground;
+}
+
 int TerminalEmulator::onPutGlyph(VTermGlyphInfo *info, VTermPos pos, void *user)
 {
     auto *self = static_cast<TerminalEmulator *>(user);
     const TerminalCell cell{(self->m_pen.glyph & TerminalCell::FlagMask) |
                                 (info->chars[0] & TerminalCell::CodepointMask),
                             self->m_pen.foreground, self->m_pen.background};
-    self->m_screen.put(pos.row, pos.col, cell, info->width);
+    int marks = 0;
+    while (marks + 1 < VTERM_MAX_CHARS_PER_CELL && info->chars[marks + 1] != 0)
+        ++marks;
+    self->m_screen.put(pos.row, pos.col, cell, info->width, info->chars + 1, marks);
     return 1;
 }
 
@@ -166,6 +216,7 @@ int TerminalEmulator::onMoveCursor(VTermPos pos, VTermPos oldPos, int visible, v
     self->m_screen.damage(std::min(pos.row, oldPos.row), std::max(pos.row, oldPos.row));
     self->m_cursor = QPoint(pos.col, pos.row);
     self->m_cursorVisible = visible != 0;
+    self->m_screen.cursorMoved(self->m_cursor);
     return 1;
 }
 
@@ -196,7 +247,9 @@ int TerminalEmulator::onErase(VTermRect rect, int, void *user)
 
 int TerminalEmulator::onInitPen(void *user)
 {
-    static_cast<TerminalEmulator *>(user)->m_pen = TerminalCell{};
+    auto *self = static_cast<TerminalEmulator *>(user);
+    self->m_pen = TerminalCell{};
+    self->m_penForeground = TerminalCell::DefaultColor;
     return 1;
 }
 
@@ -206,9 +259,13 @@ int TerminalEmulator::onSetPenAttr(VTermAttr attr, VTermValue *value, void *user
     switch (attr) {
     case VTERM_ATTR_BOLD:
         self->setPenFlag(TerminalCell::Bold, value->boolean);
+        self->updatePenForeground();
         break;
     case VTERM_ATTR_UNDERLINE:
-        self->setPenFlag(TerminalCell::Underline, value->number != 0);
+        // Curly underlines are drawn as single ones.
+        self->setPenFlag(TerminalCell::Underline,
+                         value->number != 0 && value->number != VTERM_UNDERLINE_DOUBLE);
+        self->setPenFlag(TerminalCell::DoubleUnderline, value->number == VTERM_UNDERLINE_DOUBLE);
         break;
     case VTERM_ATTR_ITALIC:
         self->setPenFlag(TerminalCell::Italic, value->boolean);
@@ -219,11 +276,13 @@ int TerminalEmulator::onSetPenAttr(VTermAttr attr, VTermValue *value, void *user
     case VTERM_ATTR_STRIKE:
         self->setPenFlag(TerminalCell::Strike, value->boolean);
         break;
-    case VTERM_ATTR_FONT:
-        self->setPenFlag(TerminalCell::Dim, value->number == 1);
-        break; // see TerminalSgrRewriter
+    case VTERM_ATTR_FONT: // see TerminalStreamRewriter
+        self->setPenFlag(TerminalCell::Dim, TerminalStreamRewriter::fontIsDim(value->number));
+        self->setPenFlag(TerminalCell::Hidden, TerminalStreamRewriter::fontIsHidden(value->number));
+        break;
     case VTERM_ATTR_FOREGROUND:
-        self->m_pen.foreground = self->compactColor(value->color, true);
+        self->m_penForeground = self->compactColor(value->color, true);
+        self->updatePenForeground();
         break;
     case VTERM_ATTR_BACKGROUND:
         self->m_pen.background = self->compactColor(value->color, false);
@@ -252,8 +311,15 @@ int TerminalEmulator::onSetTermProp(VTermProp prop, VTermValue *value, void *use
     case VTERM_PROP_ALTSCREEN:
         self->m_screen.setAlternate(value->boolean != 0);
         break;
+    case VTERM_PROP_REVERSE:
+        self->m_reverseScreen = value->boolean != 0;
+        self->m_screen.damage(0, self->size().height() - 1);
+        break;
+    case VTERM_PROP_MOUSE:
+        self->m_mouseMode = value->number;
+        break;
     default:
-        // Titles, icon names, blinking and mouse modes change nothing here.
+        // Titles, icon names and blinking change nothing here.
         break;
     }
     return 1;
@@ -270,7 +336,9 @@ int TerminalEmulator::onResize(int rows, int cols, VTermPos *delta, void *user)
     auto *self = static_cast<TerminalEmulator *>(user);
     VTermPos cursor;
     vterm_state_get_cursorpos(self->m_state, &cursor);
-    delta->row += self->m_screen.resize(QSize(cols, rows), cursor.row);
+    const QPoint moved = self->m_screen.resize(QSize(cols, rows), QPoint(cursor.col, cursor.row));
+    delta->row += moved.y() - cursor.row;
+    delta->col += moved.x() - cursor.col;
     return 1;
 }
 
@@ -283,4 +351,45 @@ void TerminalEmulator::onOutput(const char *bytes, size_t length, void *user)
 {
     emit static_cast<TerminalEmulator *>(user)->sendRequested(
         QByteArray(bytes, static_cast<qsizetype>(length)));
+}
+
+int TerminalEmulator::onOsc(const char *command, size_t length, void *user)
+{
+    auto *self = static_cast<TerminalEmulator *>(user);
+    const QByteArrayView query(command, static_cast<qsizetype>(length));
+    if (!TerminalStreamRewriter::isColourQuery(query))
+        return 1; // others (clipboard requests among them) are refused with silence
+    self->answerColourQuery(query);
+    return 1;
+}
+
+void TerminalEmulator::answerColourQuery(QByteArrayView query)
+{
+    const bool bel = m_queryTerminators.isEmpty() ||
+                     m_queryTerminators.takeFirst() == TerminalStreamRewriter::Terminator::Bel;
+    const QByteArray end = bel ? QByteArray("\x07") : QByteArray("\x1b\\");
+    const QList<QByteArray> items = query.toByteArray().split(';');
+    QByteArray answer;
+    if (items[0] == "4") {
+        // "4;index;?" pairs, each answered on its own.
+        for (qsizetype i = 1; i + 1 < items.size(); i += 2) {
+            bool valid = false;
+            const int index = items[i].toInt(&valid);
+            if (valid && index >= 0 && index < 256 && items[i + 1] == "?")
+                answer += "\x1b]4;" + items[i] + ';' + xtermColour(TerminalTheme::paletteColor(index)) + end;
+        }
+    } else {
+        // "10;?" and "11;?"; "10;?;?" asks for the following colours too.
+        const int first = items[0].toInt();
+        for (qsizetype i = 1; i < items.size() && first + i - 1 <= 11; ++i) {
+            if (items[i] != "?")
+                continue;
+            const bool foreground = (first + i - 1 == 10) != m_reverseScreen;
+            const QColor colour =
+                foreground ? TerminalTheme::viewForeground() : TerminalTheme::viewBackground();
+            answer += "\x1b]" + QByteArray::number(first + i - 1) + ';' + xtermColour(colour) + end;
+        }
+    }
+    if (!answer.isEmpty())
+        emit sendRequested(answer);
 }

@@ -3,7 +3,7 @@
 #include "TerminalCell.h"
 #include "TerminalScreen.h"
 #include "TerminalScrollback.h"
-#include "TerminalSgrRewriter.h"
+#include "TerminalStreamRewriter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -41,7 +41,7 @@ public:
 
     int scrollbackSize() const { return m_scrollback.size(); }
     int lineCount() const { return m_scrollback.size() + size().height(); }
-    std::vector<TerminalCell> line(int index) const;
+    TerminalLine line(int index) const;
     TerminalCell screenCell(int row, int column) const;
     // The screen as displayed (main or alternate), rows without trailing blanks, joined by "\n".
     QByteArray activeBufferText() const { return m_screen.text(); }
@@ -50,6 +50,10 @@ public:
     bool cursorVisible() const { return m_cursorVisible; }
     CursorShape cursorShape() const { return m_cursorShape; }
     bool alternateScreen() const { return m_screen.alternate(); }
+    // Reverse-screen mode (DECSCNM): the default colours swap places.
+    bool reverseScreen() const { return m_reverseScreen; }
+    // While the program asks for mouse reports (mode 1000, 1002 or 1003).
+    bool mouseReporting() const { return m_mouseMode != VTERM_PROP_MOUSE_NONE; }
 
     // The first and last screen row changed since the last call, or (-1, -1).
     std::pair<int, int> takeDamagedRows() { return m_screen.takeDamagedRows(); }
@@ -60,6 +64,12 @@ public:
     void typeText(const QString &text);
     // Pasted text, wrapped in bracketed-paste markers when the program asked for them.
     void paste(const QString &text);
+    // Mouse reports in the program's chosen encoding, only while it asks for them. Buttons are 1
+    // (left), 2 (middle), 3 (right), 4 and 5 (wheel up and down).
+    void mouseMove(QPoint cell, Qt::KeyboardModifiers modifiers);
+    void mouseButton(QPoint cell, int button, bool pressed, Qt::KeyboardModifiers modifiers);
+    // Focus reports (mode 1004), sent only when the program asked for them.
+    void focusChanged(bool focused);
 
 signals:
     // Bytes for the program: key presses, pastes and the terminal's answers to queries.
@@ -81,6 +91,12 @@ private:
     static int onResize(int rows, int cols, VTermPos *delta, void *user);
     static int onSetLineInfo(int row, const VTermLineInfo *newInfo, const VTermLineInfo *oldInfo, void *user);
     static void onOutput(const char *bytes, size_t length, void *user);
+    static int onOsc(const char *command, size_t length, void *user);
+
+    void answerColourQuery(QByteArrayView query);
+    // The pen's foreground as drawn: bold with one of the first eight colours shows its bright
+    // twin.
+    void updatePenForeground();
 
     uint32_t compactColor(VTermColor color, bool foreground) const;
     void setPenFlag(TerminalCell::Flag flag, bool on);
@@ -91,10 +107,14 @@ private:
     VTermState *m_state = nullptr;
     TerminalScrollback m_scrollback;
     TerminalScreen m_screen;
-    TerminalSgrRewriter m_rewriter;
+    TerminalStreamRewriter m_rewriter;
     QByteArray m_rewritten;
+    QList<TerminalStreamRewriter::Terminator> m_queryTerminators;
     TerminalCell m_pen;
+    uint32_t m_penForeground = TerminalCell::DefaultColor; // as the program set it
     QPoint m_cursor;
     bool m_cursorVisible = true;
     CursorShape m_cursorShape = CursorShape::Block;
+    bool m_reverseScreen = false;
+    int m_mouseMode = VTERM_PROP_MOUSE_NONE;
 };

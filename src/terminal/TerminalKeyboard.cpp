@@ -4,18 +4,6 @@ namespace {
 
 constexpr char Esc = '\x1b';
 
-VTermModifier vtermModifiers(Qt::KeyboardModifiers modifiers)
-{
-    int result = VTERM_MOD_NONE;
-    if (modifiers & Qt::ShiftModifier)
-        result |= VTERM_MOD_SHIFT;
-    if (modifiers & Qt::AltModifier)
-        result |= VTERM_MOD_ALT;
-    if (modifiers & Qt::ControlModifier)
-        result |= VTERM_MOD_CTRL;
-    return static_cast<VTermModifier>(result);
-}
-
 VTermKey namedKey(int key)
 {
     switch (key) {
@@ -113,7 +101,7 @@ std::optional<TerminalKeyStroke> TerminalKeyboard::translate(int key, Qt::Keyboa
                                                              const QString &text)
 {
     if (const VTermKey named = namedKey(key); named != VTERM_KEY_NONE)
-        return TerminalKeyStroke{{}, named, vtermModifiers(modifiers)};
+        return TerminalKeyStroke{{}, named, TerminalKeyboard::modifiers(modifiers)};
 
     auto bytes = legacyBytes(key, modifiers, text);
     if (!bytes)
@@ -122,4 +110,16 @@ std::optional<TerminalKeyStroke> TerminalKeyboard::translate(int key, Qt::Keyboa
     if (modifiers & Qt::AltModifier)
         bytes->prepend(Esc);
     return TerminalKeyStroke{*bytes, VTERM_KEY_NONE, VTERM_MOD_NONE};
+}
+
+VTermModifier TerminalKeyboard::modifiers(Qt::KeyboardModifiers modifiers)
+{
+    int result = VTERM_MOD_NONE;
+    if (modifiers & Qt::ShiftModifier)
+        result |= VTERM_MOD_SHIFT;
+    if (modifiers & Qt::AltModifier)
+        result |= VTERM_MOD_ALT;
+    if (modifiers & Qt::ControlModifier)
+        result |= VTERM_MOD_CTRL;
+    return static_cast<VTermModifier>(result);
 }

@@ -26,4 +26,6 @@ public:
     // Ctrl+[, Shift+Enter and the like, which shells do not understand.
     static std::optional<TerminalKeyStroke> translate(int key, Qt::KeyboardModifiers modifiers,
                                                       const QString &text);
+    // Qt's modifier keys as libvterm's.
+    static VTermModifier modifiers(Qt::KeyboardModifiers modifiers);
 };

@@ -2,14 +2,17 @@
 
 namespace {
 
-// Wide and Continuation follow from the characters themselves; the runs keep the rest.
+// Wide, Continuation and Combined follow from the characters and marks; the runs keep the rest.
 constexpr uint32_t StyleFlags = TerminalCell::Bold | TerminalCell::Italic | TerminalCell::Underline |
-                                TerminalCell::Reverse | TerminalCell::Strike | TerminalCell::Dim;
+                                TerminalCell::DoubleUnderline | TerminalCell::Reverse | TerminalCell::Strike |
+                                TerminalCell::Dim | TerminalCell::Hidden;
+constexpr int StyleShift = 21;
 
 } // namespace
 
-TerminalPackedLine::TerminalPackedLine(const TerminalCell *cells, int count)
+TerminalPackedLine::TerminalPackedLine(const TerminalLine &line, int count) : m_wrapped(line.wrapped)
 {
+    const TerminalCell *cells = line.cells.data();
     bool narrow = true;
     for (int i = 0; i < count && narrow; ++i)
         narrow = cells[i].codepoint() < 0x100 && !cells[i].has(TerminalCell::Continuation);
@@ -24,7 +27,7 @@ TerminalPackedLine::TerminalPackedLine(const TerminalCell *cells, int count)
                 cells[i].has(TerminalCell::Continuation) ? ContinuationMark : cells[i].codepoint();
     }
     for (int i = 0; i < count; ++i) {
-        const uint8_t flags = static_cast<uint8_t>((cells[i].glyph & StyleFlags) >> 24);
+        const uint16_t flags = static_cast<uint16_t>((cells[i].glyph & StyleFlags) >> StyleShift);
         if (!m_runs.empty() && m_runs.back().flags == flags &&
             m_runs.back().foreground == cells[i].foreground &&
             m_runs.back().background == cells[i].background)
@@ -32,12 +35,20 @@ TerminalPackedLine::TerminalPackedLine(const TerminalCell *cells, int count)
         m_runs.push_back({cells[i].foreground, cells[i].background, static_cast<uint16_t>(i), flags});
     }
     m_runs.shrink_to_fit();
+    for (const TerminalMarks &marks : line.marks) {
+        if (marks.column < count)
+            m_marks.push_back(marks);
+    }
 }
 
-std::vector<TerminalCell> TerminalPackedLine::cells() const
+TerminalLine TerminalPackedLine::line() const
 {
     const int count = length();
-    std::vector<TerminalCell> cells(static_cast<size_t>(count));
+    TerminalLine line;
+    line.wrapped = m_wrapped;
+    line.marks = m_marks;
+    line.cells.resize(static_cast<size_t>(count));
+    std::vector<TerminalCell> &cells = line.cells;
     size_t run = 0;
     for (int i = 0; i < count; ++i) {
         while (run + 1 < m_runs.size() && m_runs[run + 1].start <= i)
@@ -46,7 +57,7 @@ std::vector<TerminalCell> TerminalPackedLine::cells() const
         const StyleRun &style = m_runs[run];
         cell.foreground = style.foreground;
         cell.background = style.background;
-        cell.glyph = uint32_t(style.flags) << 24;
+        cell.glyph = uint32_t(style.flags) << StyleShift;
         if (!m_narrow.empty()) {
             cell.glyph |= m_narrow[static_cast<size_t>(i)];
             continue;
@@ -59,5 +70,7 @@ std::vector<TerminalCell> TerminalPackedLine::cells() const
             cell.glyph |= c;
         }
     }
-    return cells;
+    for (const TerminalMarks &marks : m_marks)
+        cells[marks.column].glyph |= TerminalCell::Combined;
+    return line;
 }

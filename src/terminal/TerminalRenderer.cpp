@@ -13,6 +13,17 @@ namespace {
 // From here on (past the Latin and IPA blocks) characters are drawn one by one.
 constexpr char32_t FirstPlacedIndividually = 0x2B0;
 
+bool isRegionalIndicator(char32_t c)
+{
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Emoji drawn from a colour font: the pictographs, and any character asking for emoji presentation.
+bool isColourGlyph(char32_t c, const QString &glyph)
+{
+    return (c >= 0x1F000 && c < 0x1FB00) || glyph.contains(QChar(0xFE0F));
+}
+
 } // namespace
 
 TerminalRenderer::TerminalRenderer()
@@ -34,13 +45,16 @@ void TerminalRenderer::setFontSize(qreal size)
         m_fonts[variant].setBold(variant & 1);
         m_fonts[variant].setItalic(variant & 2);
     }
+    // Emoji in colour, not the monochrome pictographs of the text fonts.
+    m_emojiFont = QFont(QStringLiteral("Noto Color Emoji"));
+    m_emojiFont.setPointSizeF(size * 0.75);
     const QFontMetricsF metrics(font);
     m_cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
     m_cellHeight = std::round(metrics.height() * LineSpacing);
     m_baseline = std::round((m_cellHeight - metrics.height()) / 2 + metrics.ascent());
 }
 
-QColor TerminalRenderer::color(uint32_t color, bool foreground)
+QColor TerminalRenderer::color(uint32_t color, bool foreground) const
 {
     const uint32_t value = color & TerminalCell::ColorValueMask;
     switch (color & TerminalCell::ColorKindMask) {
@@ -49,19 +63,30 @@ QColor TerminalRenderer::color(uint32_t color, bool foreground)
     case TerminalCell::RgbColor:
         return QColor(QRgb(value));
     default:
-        return foreground ? TerminalTheme::viewForeground() : TerminalTheme::viewBackground();
+        return foreground != m_reverseScreen ? TerminalTheme::viewForeground()
+                                             : TerminalTheme::viewBackground();
     }
 }
 
-TerminalRenderer::Colors TerminalRenderer::colorsOf(const TerminalCell &cell, bool selected) const
+QColor TerminalRenderer::defaultBackground() const
+{
+    return color(TerminalCell::DefaultColor, false);
+}
+
+TerminalRenderer::Colors TerminalRenderer::colorsOf(const TerminalCell &cell, Highlight highlight) const
 {
     Colors colors{color(cell.foreground, true), color(cell.background, false)};
-    if (cell.has(TerminalCell::Reverse) != selected)
+    if (cell.has(TerminalCell::Reverse) != (highlight == Highlight::Selected))
         std::swap(colors.foreground, colors.background);
     if (cell.has(TerminalCell::Dim)) {
         colors.foreground = QColor::fromRgbF((colors.foreground.redF() + colors.background.redF()) / 2,
                                              (colors.foreground.greenF() + colors.background.greenF()) / 2,
                                              (colors.foreground.blueF() + colors.background.blueF()) / 2);
+    }
+    if (highlight == Highlight::Match || highlight == Highlight::CurrentMatch) {
+        colors.background =
+            highlight == Highlight::Match ? TerminalTheme::ansiPalette()[3] : TerminalTheme::accent();
+        colors.foreground = TerminalTheme::viewBackground();
     }
     return colors;
 }
@@ -71,35 +96,48 @@ const QFont &TerminalRenderer::fontFor(const TerminalCell &cell) const
     return m_fonts[(cell.has(TerminalCell::Bold) ? 1 : 0) + (cell.has(TerminalCell::Italic) ? 2 : 0)];
 }
 
-void TerminalRenderer::paintRow(QPainter *painter, qreal y, const std::vector<TerminalCell> &cells,
-                                int selectedFrom, int selectedTo) const
+void TerminalRenderer::paintRow(QPainter *painter, qreal y, const TerminalLine &line,
+                                const std::vector<Span> &spans) const
 {
-    const int count = static_cast<int>(cells.size());
-    const auto selected = [&](int column) { return column >= selectedFrom && column <= selectedTo; };
+    const std::vector<TerminalCell> &cells = line.cells;
+    const int count = line.size();
+    const auto highlightAt = [&](int column) {
+        Highlight result = Highlight::None;
+        for (const Span &span : spans) {
+            if (column >= span.from && column <= span.to && span.highlight > result)
+                result = span.highlight;
+        }
+        return result;
+    };
     int from = 0;
     while (from < count) {
+        const Highlight highlight = highlightAt(from);
         int to = from;
         const TerminalCell &first = cells[static_cast<size_t>(from)];
         while (to + 1 < count && cells[static_cast<size_t>(to + 1)].sameStyle(first) &&
-               selected(to + 1) == selected(from))
+               highlightAt(to + 1) == highlight)
             ++to;
         // A run ends inside a wide character only when its halves differ; keep them together.
         while (to + 1 < count && cells[static_cast<size_t>(to + 1)].has(TerminalCell::Continuation))
             ++to;
-        paintRun(painter, y, cells, from, to, selected(from));
+        paintRun(painter, y, line, from, to, highlight);
         from = to + 1;
     }
 }
 
-void TerminalRenderer::paintRun(QPainter *painter, qreal y, const std::vector<TerminalCell> &cells, int from,
-                                int to, bool selected) const
+void TerminalRenderer::paintRun(QPainter *painter, qreal y, const TerminalLine &line, int from, int to,
+                                Highlight highlight) const
 {
+    const std::vector<TerminalCell> &cells = line.cells;
     const TerminalCell &style = cells[static_cast<size_t>(from)];
-    const Colors colors = colorsOf(style, selected);
+    const Colors colors = colorsOf(style, highlight);
     const qreal left = from * m_cellWidth;
     const qreal width = (to - from + 1) * m_cellWidth;
-    if (style.background != TerminalCell::DefaultColor || style.has(TerminalCell::Reverse) || selected)
+    if (style.background != TerminalCell::DefaultColor || style.has(TerminalCell::Reverse) ||
+        highlight != Highlight::None)
         painter->fillRect(QRectF(left, y, width, m_cellHeight), colors.background);
+    if (style.has(TerminalCell::Hidden))
+        return;
 
     painter->setFont(fontFor(style));
     painter->setPen(colors.foreground);
@@ -116,13 +154,34 @@ void TerminalRenderer::paintRun(QPainter *painter, qreal y, const std::vector<Te
         if (cell.has(TerminalCell::Continuation))
             continue;
         const char32_t c = cell.codepoint();
-        // Wide characters, and narrow ones beyond the Latin letters that may come from a fallback
-        // font with other advances, are placed in their own cells so the columns stay aligned.
-        if (cell.has(TerminalCell::Wide) || c >= FirstPlacedIndividually) {
+        // Wide characters, characters with marks, and narrow ones beyond the Latin letters that may
+        // come from a fallback font with other advances, are placed in their own cells so the
+        // columns stay aligned.
+        if (cell.has(TerminalCell::Wide) || cell.has(TerminalCell::Combined) ||
+            c >= FirstPlacedIndividually) {
             flush();
-            if (!TerminalBoxDrawing::draw(painter, QRectF(column * m_cellWidth, y, m_cellWidth, m_cellHeight), c,
-                                          colors.foreground))
-                drawGlyph(painter, column * m_cellWidth, y, c, cell.has(TerminalCell::Wide) ? 2 : 1);
+            const QRectF box(column * m_cellWidth, y, m_cellWidth, m_cellHeight);
+            if (!cell.has(TerminalCell::Combined) &&
+                TerminalBoxDrawing::draw(painter, box, c, colors.foreground))
+                continue;
+            QString glyph = QString::fromUcs4(&c, 1);
+            int span = cell.has(TerminalCell::Wide) ? 2 : 1;
+            if (const TerminalMarks *marks =
+                    cell.has(TerminalCell::Combined) ? line.marksAt(column) : nullptr) {
+                for (char32_t mark : marks->marks) {
+                    if (mark != 0)
+                        glyph += QChar::fromUcs4(mark);
+                }
+            }
+            // Two regional indicators side by side are one flag across both cells.
+            if (isRegionalIndicator(c) && column < to &&
+                isRegionalIndicator(cells[static_cast<size_t>(column + 1)].codepoint())) {
+                const char32_t second = cells[static_cast<size_t>(column + 1)].codepoint();
+                glyph += QString::fromUcs4(&second, 1);
+                span = 2;
+                ++column;
+            }
+            drawGlyph(painter, box.left(), y, glyph, span, isColourGlyph(c, glyph));
             continue;
         }
         if (narrowStart < 0)
@@ -131,9 +190,11 @@ void TerminalRenderer::paintRun(QPainter *painter, qreal y, const std::vector<Te
     }
     flush();
 
-    if (style.has(TerminalCell::Underline)) {
+    if (style.has(TerminalCell::Underline) || style.has(TerminalCell::DoubleUnderline)) {
         const qreal underlineY = y + m_baseline + 2.5;
         painter->drawLine(QPointF(left, underlineY), QPointF(left + width, underlineY));
+        if (style.has(TerminalCell::DoubleUnderline))
+            painter->drawLine(QPointF(left, underlineY + 2), QPointF(left + width, underlineY + 2));
     }
     if (style.has(TerminalCell::Strike)) {
         const qreal strikeY = y + m_cellHeight / 2 + 0.5;
@@ -141,11 +202,27 @@ void TerminalRenderer::paintRun(QPainter *painter, qreal y, const std::vector<Te
     }
 }
 
-void TerminalRenderer::drawGlyph(QPainter *painter, qreal x, qreal y, char32_t codepoint, int cells) const
+void TerminalRenderer::drawGlyph(QPainter *painter, qreal x, qreal y, const QString &glyph, int cells,
+                                 bool colourGlyph) const
 {
-    const QString glyph = QString::fromUcs4(&codepoint, 1);
-    const qreal advance = QFontMetricsF(painter->font()).horizontalAdvance(glyph);
-    painter->drawText(QPointF(x + (cells * m_cellWidth - advance) / 2, y + m_baseline), glyph);
+    const qreal width = cells * m_cellWidth;
+    if (!colourGlyph) {
+        const qreal advance = QFontMetricsF(painter->font()).horizontalAdvance(glyph);
+        painter->drawText(QPointF(x + (width - advance) / 2, y + m_baseline), glyph);
+        return;
+    }
+    // Colour emoji come at the font's size, narrower than their cells: scaled to fill them.
+    const QRectF ink = QFontMetricsF(m_emojiFont).tightBoundingRect(glyph);
+    if (ink.isEmpty())
+        return;
+    const qreal scale = std::min((width - 1) / ink.width(), (m_cellHeight - 2) / ink.height());
+    painter->save();
+    painter->setFont(m_emojiFont);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(x + width / 2, y + m_cellHeight / 2);
+    painter->scale(scale, scale);
+    painter->drawText(-ink.center(), glyph);
+    painter->restore();
 }
 
 void TerminalRenderer::paintCursor(QPainter *painter, QPoint cell, const TerminalCell &under,
@@ -175,7 +252,7 @@ void TerminalRenderer::paintCursor(QPainter *painter, QPoint cell, const Termina
     if (c != 0 && c != U' ') {
         painter->setFont(fontFor(under));
         painter->setPen(color(under.background, false));
-        drawGlyph(painter, rect.left(), rect.top(), c, cells);
+        drawGlyph(painter, rect.left(), rect.top(), QString::fromUcs4(&c, 1), cells, false);
     }
 }
 
@@ -185,8 +262,8 @@ void TerminalRenderer::paintPreedit(QPainter *painter, QPoint cell, const QStrin
     const QFontMetricsF metrics(m_fonts[0]);
     const qreal width = std::max(m_cellWidth, metrics.horizontalAdvance(text));
     const QRectF rect(cell.x() * m_cellWidth, cell.y() * m_cellHeight, width, m_cellHeight);
-    painter->fillRect(rect, TerminalTheme::viewBackground());
-    painter->setPen(TerminalTheme::viewForeground());
+    painter->fillRect(rect, defaultBackground());
+    painter->setPen(color(TerminalCell::DefaultColor, true));
     painter->drawText(QPointF(rect.left(), rect.top() + m_baseline), text);
     painter->drawLine(QPointF(rect.left(), rect.top() + m_baseline + 2.5),
                       QPointF(rect.right(), rect.top() + m_baseline + 2.5));

@@ -2,6 +2,7 @@
 
 #include "TerminalCell.h"
 #include "TerminalEmulator.h"
+#include "TerminalLine.h"
 
 #include <QColor>
 #include <QFont>
@@ -12,11 +13,19 @@
 class QPainter;
 
 // Draws cells in the theme's colours with a monospaced font (DejaVu Sans Mono, Noto Sans Mono CJK
-// for what it lacks); wide characters fill two cells. Neighbouring cells of equal look are drawn as
-// one run of text.
+// for what it lacks); wide characters fill two cells, colour emoji are scaled to their cells.
+// Neighbouring cells of equal look are drawn as one run of text.
 class TerminalRenderer {
 public:
     static constexpr qreal LineSpacing = 1.4;
+
+    // How a span of columns stands out; later kinds win where spans overlap.
+    enum class Highlight { None, Match, CurrentMatch, Selected };
+    struct Span {
+        int from;
+        int to; // inclusive
+        Highlight highlight;
+    };
 
     TerminalRenderer();
 
@@ -24,30 +33,37 @@ public:
     void setFontSize(qreal size);
     const QFont &font() const { return m_fonts[0]; }
     QSizeF cellSize() const { return {m_cellWidth, m_cellHeight}; }
+    // Reverse-screen mode: the default colours swap places.
+    void setReverseScreen(bool reverse) { m_reverseScreen = reverse; }
+    QColor defaultBackground() const;
 
-    // One row at height `y`; columns from `selectedFrom` to `selectedTo` (inclusive) are selected.
-    void paintRow(QPainter *painter, qreal y, const std::vector<TerminalCell> &cells, int selectedFrom,
-                  int selectedTo) const;
+    // One row at height `y`, with the highlighted spans (selection, find matches).
+    void paintRow(QPainter *painter, qreal y, const TerminalLine &line, const std::vector<Span> &spans) const;
     void paintCursor(QPainter *painter, QPoint cell, const TerminalCell &under,
                      TerminalEmulator::CursorShape shape, bool focused) const;
     // Input-method text being composed, drawn over the cells from `cell` on.
     void paintPreedit(QPainter *painter, QPoint cell, const QString &text) const;
 
-    static QColor color(uint32_t color, bool foreground);
+    QColor color(uint32_t color, bool foreground) const;
 
 private:
     struct Colors {
         QColor foreground;
         QColor background;
     };
-    Colors colorsOf(const TerminalCell &cell, bool selected) const;
+    Colors colorsOf(const TerminalCell &cell, Highlight highlight) const;
     const QFont &fontFor(const TerminalCell &cell) const;
-    void paintRun(QPainter *painter, qreal y, const std::vector<TerminalCell> &cells, int from, int to,
-                  bool selected) const;
-    void drawGlyph(QPainter *painter, qreal x, qreal y, char32_t codepoint, int cells) const;
+    void paintRun(QPainter *painter, qreal y, const TerminalLine &line, int from, int to,
+                  Highlight highlight) const;
+    // The character of one cell with its marks, centred in its `cells` cells; colour emoji fill
+    // them.
+    void drawGlyph(QPainter *painter, qreal x, qreal y, const QString &glyph, int cells,
+                   bool colourGlyph) const;
 
     QFont m_fonts[4]; // regular, bold, italic, bold italic
+    QFont m_emojiFont;
     qreal m_cellWidth = 8;
     qreal m_cellHeight = 16;
     qreal m_baseline = 12;
+    bool m_reverseScreen = false;
 };

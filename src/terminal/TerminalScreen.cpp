@@ -1,8 +1,11 @@
 #include "TerminalScreen.h"
 
+#include "TerminalReflow.h"
+
 #include <QString>
 
 #include <algorithm>
+#include <climits>
 
 TerminalScreen::TerminalScreen(QSize cells, TerminalScrollback &scrollback)
     : m_size(cells), m_scrollback(scrollback)
@@ -14,8 +17,10 @@ TerminalScreen::TerminalScreen(QSize cells, TerminalScrollback &scrollback)
 void TerminalScreen::resizeBuffer(Rows &rows, QSize cells)
 {
     rows.resize(static_cast<size_t>(cells.height()));
-    for (std::vector<TerminalCell> &row : rows)
-        row.resize(static_cast<size_t>(cells.width()));
+    for (TerminalLine &row : rows) {
+        row.cells.resize(static_cast<size_t>(cells.width()));
+        row.clearMarks(cells.width(), INT_MAX);
+    }
 }
 
 void TerminalScreen::setAlternate(bool alternate)
@@ -23,33 +28,74 @@ void TerminalScreen::setAlternate(bool alternate)
     if (alternate == m_alternate)
         return;
     m_alternate = alternate;
+    m_wrapRow = -1;
     if (alternate) {
-        for (std::vector<TerminalCell> &row : m_buffers[1])
-            std::fill(row.begin(), row.end(), TerminalCell{});
+        for (TerminalLine &row : m_buffers[1]) {
+            std::fill(row.cells.begin(), row.cells.end(), TerminalCell{});
+            row.marks.clear();
+            row.wrapped = false;
+        }
     }
     damage(0, m_size.height() - 1);
 }
 
-void TerminalScreen::put(int row, int column, const TerminalCell &cell, int width)
+void TerminalScreen::put(int row, int column, const TerminalCell &cell, int width, const uint32_t *marks,
+                         int markCount)
 {
     if (row < 0 || row >= m_size.height() || column < 0 || column >= m_size.width())
         return;
-    std::vector<TerminalCell> &cells = rows()[static_cast<size_t>(row)];
+    Rows &buffer = rows();
+    TerminalLine &line = buffer[static_cast<size_t>(row)];
+    std::vector<TerminalCell> &cells = line.cells;
+
+    // Text that went on at the start of the next row without a move of the program's is a wrap.
+    if (column == 0 && m_wrapRow >= 0 && row == m_wrapRow + 1)
+        buffer[static_cast<size_t>(m_wrapRow)].wrapped = true;
+    m_wrapRow = -1;
+    const int after = column + width;
+    if (after >= m_size.width() - 1) {
+        // The next character may wrap: from the last column, or a wide one from the one before.
+        if (after >= m_size.width())
+            line.wrapped = false;
+        m_wrapRow = row;
+        m_wrapColumn = std::min(after, m_size.width() - 1);
+    }
+
+    const auto blankOut = [&](int at) {
+        if (cells[static_cast<size_t>(at)].has(TerminalCell::Combined))
+            line.clearMarks(at, at + 1);
+        cells[static_cast<size_t>(at)].glyph = U' ';
+    };
     // Writing over half of a wide character leaves a blank in its other half.
     if (cells[static_cast<size_t>(column)].has(TerminalCell::Continuation) && column > 0)
-        cells[static_cast<size_t>(column - 1)].glyph = U' ';
-    const int after = column + width;
+        blankOut(column - 1);
     if (after < m_size.width() && cells[static_cast<size_t>(after)].has(TerminalCell::Continuation))
-        cells[static_cast<size_t>(after)].glyph = U' ';
+        blankOut(after);
+    const bool hadMarks = cells[static_cast<size_t>(column)].has(TerminalCell::Combined);
     cells[static_cast<size_t>(column)] = cell;
+    if (markCount > 0) {
+        cells[static_cast<size_t>(column)].glyph |= TerminalCell::Combined;
+        line.setMarks(column, reinterpret_cast<const char32_t *>(marks), markCount);
+    } else if (hadMarks) {
+        line.clearMarks(column, column + 1);
+    }
     if (width == 2) {
         cells[static_cast<size_t>(column)].glyph |= TerminalCell::Wide;
-        if (column + 1 < m_size.width())
-            cells[static_cast<size_t>(column + 1)] = {TerminalCell::Continuation |
-                                                          (cell.flags() & ~TerminalCell::Wide),
-                                                      cell.foreground, cell.background};
+        if (column + 1 < m_size.width()) {
+            if (cells[static_cast<size_t>(column + 1)].has(TerminalCell::Combined))
+                line.clearMarks(column + 1, column + 2);
+            cells[static_cast<size_t>(column + 1)] = {
+                TerminalCell::Continuation | (cell.flags() & ~(TerminalCell::Wide | TerminalCell::Combined)),
+                cell.foreground, cell.background};
+        }
     }
     damage(row, row);
+}
+
+void TerminalScreen::cursorMoved(QPoint cursor)
+{
+    if (m_wrapRow >= 0 && (cursor.y() != m_wrapRow || cursor.x() != m_wrapColumn))
+        m_wrapRow = -1;
 }
 
 void TerminalScreen::scrollRows(int top, int bottom, int lines, const TerminalCell &blank)
@@ -61,6 +107,11 @@ void TerminalScreen::scrollRows(int top, int bottom, int lines, const TerminalCe
         return;
     const auto first = buffer.begin() + top;
     const auto last = buffer.begin() + bottom;
+    if (m_wrapRow >= top && m_wrapRow < bottom) {
+        m_wrapRow += lines > 0 ? -count : count;
+        if (m_wrapRow < top || m_wrapRow >= bottom)
+            m_wrapRow = -1;
+    }
     if (lines > 0) {
         if (top == 0 && !m_alternate) {
             for (int i = 0; i < count; ++i)
@@ -75,20 +126,12 @@ void TerminalScreen::scrollRows(int top, int bottom, int lines, const TerminalCe
     damage(top, bottom - 1);
 }
 
-void TerminalScreen::pushToScrollback(const std::vector<TerminalCell> &row)
+void TerminalScreen::pushToScrollback(const TerminalLine &row)
 {
     // Trailing empty cells are not kept.
-    int used = static_cast<int>(row.size());
-    while (used > 0) {
-        const TerminalCell &cell = row[static_cast<size_t>(used - 1)];
-        if (cell.codepoint() != 0 || cell.background != TerminalCell::DefaultColor ||
-            cell.has(TerminalCell::Reverse) || cell.has(TerminalCell::Continuation))
-            break;
-        --used;
-    }
     if (m_scrollback.size() == m_scrollback.capacity())
         ++m_dropped;
-    m_scrollback.push(row.data(), used);
+    m_scrollback.push(row, row.usedLength());
     ++m_pushed;
 }
 
@@ -100,15 +143,25 @@ void TerminalScreen::moveRect(int destRow, int destColumn, int srcRow, int srcCo
     const bool downward = destRow > srcRow;
     for (int i = 0; i < rowCount; ++i) {
         const int offset = downward ? rowCount - 1 - i : i;
-        const auto &source = buffer[static_cast<size_t>(srcRow + offset)];
-        auto &target = buffer[static_cast<size_t>(destRow + offset)];
-        if (&source == &target) {
-            std::vector<TerminalCell> span(source.begin() + srcColumn,
-                                           source.begin() + srcColumn + columnCount);
-            std::copy(span.begin(), span.end(), target.begin() + destColumn);
-        } else {
-            std::copy_n(source.begin() + srcColumn, columnCount, target.begin() + destColumn);
+        const TerminalLine &source = buffer[static_cast<size_t>(srcRow + offset)];
+        TerminalLine &target = buffer[static_cast<size_t>(destRow + offset)];
+        std::vector<TerminalMarks> movedMarks;
+        for (const TerminalMarks &marks : source.marks) {
+            if (marks.column >= srcColumn && marks.column < srcColumn + columnCount) {
+                movedMarks.push_back(marks);
+                movedMarks.back().column = static_cast<uint16_t>(marks.column - srcColumn + destColumn);
+            }
         }
+        if (&source == &target) {
+            std::vector<TerminalCell> span(source.cells.begin() + srcColumn,
+                                           source.cells.begin() + srcColumn + columnCount);
+            std::copy(span.begin(), span.end(), target.cells.begin() + destColumn);
+        } else {
+            std::copy_n(source.cells.begin() + srcColumn, columnCount, target.cells.begin() + destColumn);
+        }
+        target.clearMarks(destColumn, destColumn + columnCount);
+        for (const TerminalMarks &marks : movedMarks)
+            target.setMarks(marks.column, marks.marks.data(), TerminalMarks::MaxMarks);
     }
     damage(destRow, destRow + rowCount - 1);
 }
@@ -123,49 +176,76 @@ void TerminalScreen::erase(int top, int bottom, int left, int right, const Termi
     if (top >= bottom || left >= right)
         return;
     for (int row = top; row < bottom; ++row) {
-        auto &cells = buffer[static_cast<size_t>(row)];
-        std::fill(cells.begin() + left, cells.begin() + right, blank);
+        TerminalLine &line = buffer[static_cast<size_t>(row)];
+        std::fill(line.cells.begin() + left, line.cells.begin() + right, blank);
+        line.clearMarks(left, right);
+        if (right == m_size.width())
+            line.wrapped = false;
     }
     damage(top, bottom - 1);
 }
 
-int TerminalScreen::resize(QSize cells, int cursorRow)
+QPoint TerminalScreen::resize(QSize cells, QPoint cursor)
 {
-    int moved = 0;
     Rows &main = m_buffers[0];
     const int oldHeight = m_size.height();
     const int newHeight = cells.height();
-    if (newHeight < oldHeight) {
-        // First drop empty rows below the cursor, then send rows off the top into the scrollback.
-        int excess = oldHeight - newHeight;
-        while (excess > 0 && static_cast<int>(main.size()) - 1 > cursorRow &&
-               std::all_of(main.back().begin(), main.back().end(), [](const TerminalCell &cell) {
-                   return cell.codepoint() == 0 && cell.background == TerminalCell::DefaultColor;
-               })) {
-            main.pop_back();
-            --excess;
+    const bool widthChanged = cells.width() != m_size.width();
+
+    // The rows in use: up to the cursor (while the main screen is shown; libvterm keeps the main
+    // screen's cursor to itself meanwhile) and the last one showing anything.
+    int lastUsed = m_alternate ? -1 : cursor.y();
+    for (int row = oldHeight - 1; row > lastUsed; --row) {
+        if (main[static_cast<size_t>(row)].usedLength() > 0) {
+            lastUsed = row;
+            break;
         }
-        for (int i = 0; i < excess; ++i)
-            pushToScrollback(main[static_cast<size_t>(i)]);
-        main.erase(main.begin(), main.begin() + excess);
-        // The cursor is the alternate screen's while it is shown; its rows are cut at the bottom.
-        moved = m_alternate ? 0 : -excess;
-    } else if (newHeight > oldHeight && !m_alternate) {
-        // Lines come back from the scrollback to fill the new rows at the top.
-        const int restored = std::min(newHeight - oldHeight, m_scrollback.size());
-        for (int i = 0; i < restored; ++i) {
-            std::vector<TerminalCell> line = m_scrollback.popNewest();
-            main.insert(main.begin(), std::move(line));
-        }
-        moved = restored;
     }
+    // Blank rows below go first when the screen gets shorter.
+    const int blankBelow = oldHeight - 1 - lastUsed;
+    const int newBlankBelow =
+        newHeight >= oldHeight ? blankBelow : std::max(0, blankBelow - (oldHeight - newHeight));
+
+    std::vector<TerminalLine> lines;
+    QPoint where = m_alternate ? QPoint(0, -1) : cursor;
+    if (widthChanged) {
+        // A line wrapped from the scrollback onto the screen is rewrapped as a whole.
+        while (m_scrollback.newestWrapped())
+            lines.insert(lines.begin(), m_scrollback.popNewest());
+        if (where.y() >= 0)
+            where.ry() += static_cast<int>(lines.size());
+        m_scrollback.reflow(cells.width());
+    }
+    std::move(main.begin(), main.begin() + lastUsed + 1, std::back_inserter(lines));
+    if (widthChanged)
+        lines = TerminalReflow::rewrap(std::move(lines), cells.width(), where);
+
+    // Lines leave the top for the scrollback, or come back from it to fill new rows at the top.
+    const int count = static_cast<int>(lines.size());
+    const int top = std::max(0, count + newBlankBelow - newHeight);
+    for (int i = 0; i < top; ++i)
+        pushToScrollback(lines[static_cast<size_t>(i)]);
+    int restored = 0;
+    if (!m_alternate)
+        restored = std::min(newHeight - (count - top) - newBlankBelow, m_scrollback.size());
+    Rows rows;
+    rows.reserve(static_cast<size_t>(newHeight));
+    for (int i = 0; i < restored; ++i)
+        rows.push_back(m_scrollback.popNewest());
+    std::reverse(rows.begin(), rows.end());
+    std::move(lines.begin() + top, lines.end(), std::back_inserter(rows));
+    main = std::move(rows);
+
     m_pushed = 0; // lines moved by a resize are not new output
     m_dropped = 0;
+    m_wrapRow = -1;
     m_size = cells;
     resizeBuffer(m_buffers[0], cells);
     resizeBuffer(m_buffers[1], cells);
     damage(0, cells.height() - 1);
-    return moved;
+    if (m_alternate)
+        return cursor;
+    return {std::min(where.x(), cells.width() - 1), std::max(0, where.y() - top + restored)};
 }
 
 std::pair<int, int> TerminalScreen::takeScrolledLines()
@@ -197,12 +277,7 @@ QByteArray TerminalScreen::text() const
         if (r > 0)
             text += u'\n';
         QString line;
-        for (const TerminalCell &cell : row(r)) {
-            if (cell.has(TerminalCell::Continuation))
-                continue;
-            const char32_t c = cell.codepoint();
-            line += c == 0 ? QString(u' ') : QString::fromUcs4(&c, 1);
-        }
+        row(r).appendText(line, 0, m_size.width() - 1);
         while (line.endsWith(u' '))
             line.chop(1);
         text += line;

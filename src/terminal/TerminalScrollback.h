@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TerminalCell.h"
+#include "TerminalLine.h"
 #include "TerminalPackedLine.h"
 
 #include <vector>
@@ -14,12 +14,19 @@ public:
     int capacity() const { return m_capacity; }
     int size() const { return m_size; }
 
-    // Adds a newest line; the oldest one goes when the ring is full.
-    void push(const TerminalCell *cells, int count);
+    // Adds the first `count` cells of `line` as the newest line; the oldest one goes when the ring
+    // is full.
+    void push(const TerminalLine &line, int count);
     // Removes and returns the newest line (the one that returns to the screen when it grows).
-    std::vector<TerminalCell> popNewest();
+    TerminalLine popNewest();
+    bool newestWrapped() const
+    {
+        return m_size > 0 && m_lines[static_cast<size_t>(physicalIndex(m_size - 1))].wrapped();
+    }
     // Line `index` counted from the oldest (0) to the newest (size() - 1).
-    std::vector<TerminalCell> line(int index) const;
+    TerminalLine line(int index) const;
+    // Rewraps every line for a new screen width; lines that fit are kept as they are.
+    void reflow(int width);
 
 private:
     int physicalIndex(int index) const { return (m_first + index) % m_capacity; }

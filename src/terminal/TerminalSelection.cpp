@@ -86,22 +86,21 @@ QString TerminalSelection::text(const TerminalEmulator &emulator) const
     if (!m_active)
         return {};
     QString result;
+    bool continued = false;
     for (int line = m_first.line; line <= m_last.line; ++line) {
-        const std::vector<TerminalCell> cells = emulator.line(line);
+        const TerminalLine cells = emulator.line(line);
         const int from = line == m_first.line ? m_first.column : 0;
-        const int to = line == m_last.line ? m_last.column : static_cast<int>(cells.size()) - 1;
+        const int to = line == m_last.line ? m_last.column : cells.size() - 1;
         QString row;
-        for (int column = from; column <= to && column < static_cast<int>(cells.size()); ++column) {
-            const TerminalCell &cell = cells[static_cast<size_t>(column)];
-            if (cell.has(TerminalCell::Continuation))
-                continue;
-            const char32_t c = cell.codepoint();
-            row += c == 0 ? QString(QChar(u' ')) : QString::fromUcs4(&c, 1);
-        }
-        while (row.endsWith(u' '))
-            row.chop(1);
-        if (line > m_first.line)
+        cells.appendText(row, from, to);
+        // A line the program's text wrapped from runs on without a break.
+        if (line > m_first.line && !continued)
             result += u'\n';
+        continued = cells.wrapped;
+        if (!continued) {
+            while (row.endsWith(u' '))
+                row.chop(1);
+        }
         result += row;
     }
     return result;
@@ -111,9 +110,9 @@ void TerminalSelection::update(const TerminalEmulator &emulator)
 {
     TerminalPosition first = std::min(m_anchor, m_extent);
     TerminalPosition last = std::max(m_anchor, m_extent);
-    const std::vector<TerminalCell> firstCells = emulator.line(first.line);
+    const std::vector<TerminalCell> firstCells = emulator.line(first.line).cells;
     const std::vector<TerminalCell> lastCells =
-        first.line == last.line ? firstCells : emulator.line(last.line);
+        first.line == last.line ? firstCells : emulator.line(last.line).cells;
 
     switch (m_mode) {
     case Mode::Characters:

@@ -1,5 +1,7 @@
 #include "TerminalTheme.h"
 
+#include <algorithm>
+
 QColor TerminalTheme::background()
 {
     return QColor::fromRgbF(0.055f, 0.063f, 0.075f);
@@ -29,4 +31,17 @@ const std::array<QColor, 16> &TerminalTheme::ansiPalette()
         QColor(0x93C8FFu), QColor(0xC3AEFFu), QColor(0x8BE9E4u), QColor(0xF1F2F4u),
     };
     return palette;
+}
+
+QColor TerminalTheme::paletteColor(int index)
+{
+    if (index < 16)
+        return ansiPalette()[static_cast<size_t>(std::max(0, index))];
+    if (index < 232) {
+        const auto level = [](int step) { return step == 0 ? 0 : 55 + 40 * step; };
+        const int cube = index - 16;
+        return QColor(level(cube / 36), level(cube / 6 % 6), level(cube % 6));
+    }
+    const int grey = 8 + 10 * (std::min(index, 255) - 232);
+    return QColor(grey, grey, grey);
 }

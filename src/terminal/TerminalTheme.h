@@ -13,4 +13,7 @@ public:
     static QColor accent();
     // The 16 ANSI colours in order 0-15, installed into the emulator.
     static const std::array<QColor, 16> &ansiPalette();
+    // A colour of the 256-colour palette: the ANSI colours, then xterm's 6×6×6 cube (levels 0, 95,
+    // 135, 175, 215, 255) and its grey ramp (8, 18, ..., 238), the values programs are written for.
+    static QColor paletteColor(int index);
 };

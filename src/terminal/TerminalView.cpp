@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QPainter>
@@ -19,6 +20,8 @@ namespace {
 constexpr int WheelLinesPerStep = 3;
 // Output is drawn at most once per 60 Hz frame, however fast it arrives.
 constexpr int FrameMilliseconds = 16;
+// Matches follow new output at most this often while the find bar is open.
+constexpr int FindRefreshMilliseconds = 100;
 
 bool isCtrlShift(const QKeyEvent *event)
 {
@@ -33,13 +36,22 @@ TerminalView::TerminalView(QQuickItem *parent)
 {
     setFlag(ItemAcceptsInputMethod, true);
     setActiveFocusOnTab(true);
-    setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton);
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton | Qt::RightButton);
+    setAcceptHoverEvents(true); // for programs that ask for every mouse movement
     setFillColor(TerminalTheme::viewBackground());
     setOpaquePainting(true);
     m_renderer.setFontSize(m_fontSize);
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_repaintTimer, &QTimer::timeout, this, &TerminalView::flushRepaint);
+    m_findRefresh.setSingleShot(true);
+    m_findRefresh.setInterval(FindRefreshMilliseconds);
+    connect(&m_findRefresh, &QTimer::timeout, this, [this] {
+        if (!m_find.isOpen())
+            return;
+        m_find.refresh(m_emulator);
+        updateAll();
+    });
 
     connect(&m_emulator, &TerminalEmulator::sendRequested, this, &TerminalView::sendRequested);
     connect(&m_emulator, &TerminalEmulator::bellRung, this, [this] {
@@ -104,6 +116,8 @@ void TerminalView::feedText(const QString &text)
 
 void TerminalView::afterOutput()
 {
+    if (m_find.isOpen() && !m_findRefresh.isActive())
+        m_findRefresh.start();
     const auto [first, last] = m_emulator.takeDamagedRows();
     if (m_scrollOffset != 0) {
         // New output returns to the live screen.
@@ -162,7 +176,12 @@ void TerminalView::updateCellCount()
                       std::max(1, static_cast<int>(height() / cell.height())));
     if (cells == m_emulator.size())
         return;
+    // A new width rewraps the lines: positions in them no longer hold.
+    if (cells.width() != m_emulator.size().width())
+        m_selection.clear();
     m_emulator.resize(cells);
+    if (m_find.isOpen())
+        m_find.refresh(m_emulator);
     m_emulator.takeDamagedRows();
     m_scrollOffset = std::min(m_scrollOffset, m_emulator.scrollbackSize());
     updateAll();
@@ -186,26 +205,81 @@ void TerminalView::paint(QPainter *painter)
     const int firstRow = std::max(0, static_cast<int>(std::floor(area.top() / cell.height())));
     const int lastRow = std::min(rowCount - 1, static_cast<int>(std::ceil(area.bottom() / cell.height())));
 
-    painter->fillRect(area, TerminalTheme::viewBackground());
+    m_renderer.setReverseScreen(m_emulator.reverseScreen());
+    painter->fillRect(area, m_renderer.defaultBackground());
+    const std::vector<TerminalFind::Match> &matches = m_find.matches();
+    std::vector<TerminalRenderer::Span> spans;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int line = firstVisibleLine() + row;
-        int selectedFrom = -1;
-        int selectedTo = -2;
-        if (!m_selection.isEmpty() && line >= m_selection.first().line && line <= m_selection.last().line) {
-            selectedFrom = line == m_selection.first().line ? m_selection.first().column : 0;
-            selectedTo = line == m_selection.last().line ? m_selection.last().column : INT_MAX;
+        spans.clear();
+        // Matches are in order and do not overlap: the first one ending on or after this line.
+        auto match = std::lower_bound(matches.begin(), matches.end(), line,
+                                      [](const TerminalFind::Match &m, int at) { return m.last.line < at; });
+        for (; match != matches.end() && match->first.line <= line; ++match) {
+            const bool current = match - matches.begin() == m_find.current();
+            spans.push_back(
+                {match->first.line == line ? match->first.column : 0,
+                 match->last.line == line ? match->last.column : INT_MAX,
+                 current ? TerminalRenderer::Highlight::CurrentMatch : TerminalRenderer::Highlight::Match});
         }
-        m_renderer.paintRow(painter, row * cell.height(), m_emulator.line(line), selectedFrom, selectedTo);
+        if (!m_selection.isEmpty() && line >= m_selection.first().line && line <= m_selection.last().line) {
+            spans.push_back({line == m_selection.first().line ? m_selection.first().column : 0,
+                             line == m_selection.last().line ? m_selection.last().column : INT_MAX,
+                             TerminalRenderer::Highlight::Selected});
+        }
+        m_renderer.paintRow(painter, row * cell.height(), m_emulator.line(line), spans);
     }
 
     const QPoint cursor = m_emulator.cursor();
-    if (m_scrollOffset != 0 || cursor.y() < firstRow || cursor.y() > lastRow)
-        return;
-    if (!m_preedit.isEmpty())
-        m_renderer.paintPreedit(painter, cursor, m_preedit);
-    else if (m_emulator.cursorVisible())
-        m_renderer.paintCursor(painter, cursor, m_emulator.screenCell(cursor.y(), cursor.x()),
-                               m_emulator.cursorShape(), hasActiveFocus());
+    if (m_scrollOffset == 0 && cursor.y() >= firstRow && cursor.y() <= lastRow) {
+        if (!m_preedit.isEmpty())
+            m_renderer.paintPreedit(painter, cursor, m_preedit);
+        else if (m_emulator.cursorVisible())
+            m_renderer.paintCursor(painter, cursor, m_emulator.screenCell(cursor.y(), cursor.x()),
+                                   m_emulator.cursorShape(), hasActiveFocus());
+    }
+    if (m_find.isOpen())
+        paintFindBar(painter);
+}
+
+QRectF TerminalView::findBarRect() const
+{
+    const qreal margin = 8;
+    const qreal barWidth = std::min(width() - 2 * margin, 320.0);
+    return {width() - margin - barWidth, margin, barWidth, m_renderer.cellSize().height() + 8};
+}
+
+void TerminalView::paintFindBar(QPainter *painter) const
+{
+    const QRectF bar = findBarRect();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(TerminalTheme::accent(), 1));
+    painter->setBrush(TerminalTheme::ansiPalette()[0]);
+    painter->drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter->setFont(m_renderer.font());
+    const QFontMetricsF metrics(m_renderer.font());
+    const QRectF inside = bar.adjusted(10, 0, -10, 0);
+
+    QString status;
+    if (!m_find.query().isEmpty()) {
+        status = m_find.matches().empty()
+                     ? QStringLiteral("无结果")
+                     : QStringLiteral("%1/%2").arg(m_find.current() + 1).arg(m_find.matches().size());
+    }
+    const qreal statusWidth = metrics.horizontalAdvance(status);
+    painter->setPen(TerminalTheme::ansiPalette()[8]);
+    painter->drawText(inside, Qt::AlignRight | Qt::AlignVCenter, status);
+
+    const QRectF field = inside.adjusted(0, 0, -statusWidth - 8, 0);
+    const bool empty = m_find.query().isEmpty();
+    painter->setPen(empty ? TerminalTheme::ansiPalette()[8] : TerminalTheme::viewForeground());
+    const QString shown = metrics.elidedText(m_find.query(), Qt::ElideLeft, field.width() - 4);
+    painter->drawText(field, Qt::AlignLeft | Qt::AlignVCenter, empty ? QStringLiteral("查找") : shown);
+    // The caret after the query.
+    const qreal caretX = field.left() + (empty ? 0 : metrics.horizontalAdvance(shown)) + 1;
+    painter->fillRect(QRectF(caretX, bar.top() + 5, 1.5, bar.height() - 10), TerminalTheme::viewForeground());
+    painter->restore();
 }
 
 QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -236,6 +310,12 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TerminalView::inputMethodEvent(QInputMethodEvent *event)
 {
+    if (m_find.isOpen()) {
+        // Composed text goes into the query; the composition itself is not shown there.
+        if (!event->commitString().isEmpty())
+            setFindQuery(m_find.query() + event->commitString());
+        return event->accept();
+    }
     if (!event->commitString().isEmpty()) {
         m_scrollOffset = 0;
         m_emulator.typeText(event->commitString());
@@ -250,9 +330,11 @@ void TerminalView::inputMethodEvent(QInputMethodEvent *event)
 
 bool TerminalView::takesKey(const QKeyEvent *event) const
 {
-    // Ctrl+Shift+letter belongs to the application, except our own copy and paste.
+    // Ctrl+Shift+letter belongs to the application, except our own copy, paste and find.
     if (isCtrlShift(event) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
-        return event->key() == Qt::Key_C || event->key() == Qt::Key_V;
+        return event->key() == Qt::Key_C || event->key() == Qt::Key_V || event->key() == Qt::Key_F;
+    if (m_find.isOpen() && !event->text().isEmpty())
+        return true;
     if ((event->modifiers() & Qt::ShiftModifier) &&
         (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown))
         return true;
@@ -272,8 +354,70 @@ bool TerminalView::event(QEvent *event)
     return QQuickPaintedItem::event(event);
 }
 
+bool TerminalView::findKeyPress(QKeyEvent *event)
+{
+    if (isCtrlShift(event) && event->key() == Qt::Key_F) {
+        m_find.open();
+        updateAll();
+        return true;
+    }
+    if (!m_find.isOpen())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        m_find.close();
+        updateAll();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_find.previous();
+        else
+            m_find.next();
+        showCurrentMatch();
+        return true;
+    case Qt::Key_Backspace:
+        setFindQuery(m_find.query().chopped(std::min<qsizetype>(1, m_find.query().size())));
+        return true;
+    default:
+        break;
+    }
+    if (isCtrlShift(event) && event->key() == Qt::Key_V) {
+        const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+        setFindQuery(m_find.query() + text.section(u'\n', 0, 0));
+        return true;
+    }
+    // Text goes into the query; Ctrl keys, arrows and the rest still reach the program.
+    const QString text = event->text();
+    if (event->modifiers() & Qt::ControlModifier || text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    setFindQuery(m_find.query() + text);
+    return true;
+}
+
+void TerminalView::setFindQuery(const QString &query)
+{
+    m_find.setQuery(m_emulator, query);
+    showCurrentMatch();
+}
+
+void TerminalView::showCurrentMatch()
+{
+    if (m_find.current() >= 0) {
+        // Scrolled so that the match is in view, in the middle when it was not.
+        const int line = m_find.matches()[static_cast<size_t>(m_find.current())].first.line;
+        const int rows = m_emulator.size().height();
+        if (line < firstVisibleLine() || line >= firstVisibleLine() + rows)
+            m_scrollOffset =
+                std::clamp(m_emulator.scrollbackSize() - (line - rows / 2), 0, m_emulator.scrollbackSize());
+    }
+    updateAll();
+}
+
 void TerminalView::keyPressEvent(QKeyEvent *event)
 {
+    if (findKeyPress(event))
+        return event->accept();
     if (isCtrlShift(event)) {
         if (event->key() == Qt::Key_C) {
             copy();
@@ -327,9 +471,44 @@ void TerminalView::publishSelection() const
         clipboard->setText(text, QClipboard::Selection);
 }
 
+QPoint TerminalView::screenCellAt(QPointF point) const
+{
+    const QSizeF cell = m_renderer.cellSize();
+    return {std::clamp(static_cast<int>(point.x() / cell.width()), 0, m_emulator.size().width() - 1),
+            std::clamp(static_cast<int>(point.y() / cell.height()), 0, m_emulator.size().height() - 1)};
+}
+
+bool TerminalView::reportsMouse(Qt::KeyboardModifiers modifiers) const
+{
+    return m_emulator.mouseReporting() && m_scrollOffset == 0 && !(modifiers & Qt::ShiftModifier);
+}
+
+int TerminalView::reportedButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::MiddleButton:
+        return 2;
+    case Qt::RightButton:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 void TerminalView::mousePressEvent(QMouseEvent *event)
 {
     forceActiveFocus(Qt::MouseFocusReason);
+    if (reportsMouse(event->modifiers())) {
+        if (const int button = reportedButton(event->button())) {
+            m_reportedButtons |= event->button();
+            m_emulator.mouseButton(screenCellAt(event->position()), button, true, event->modifiers());
+        }
+        return event->accept();
+    }
+    if (event->button() == Qt::RightButton)
+        return event->ignore();
     if (event->button() == Qt::MiddleButton) {
         QClipboard *clipboard = QGuiApplication::clipboard();
         if (clipboard->supportsSelection())
@@ -355,6 +534,8 @@ void TerminalView::mousePressEvent(QMouseEvent *event)
 
 void TerminalView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (reportsMouse(event->modifiers()))
+        return mousePressEvent(event); // a second press for the program
     if (event->button() != Qt::LeftButton)
         return QQuickPaintedItem::mouseDoubleClickEvent(event);
     startSelection(event->position(), TerminalSelection::Mode::Words);
@@ -365,6 +546,10 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TerminalView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_reportedButtons) {
+        m_emulator.mouseMove(screenCellAt(event->position()), event->modifiers());
+        return event->accept();
+    }
     if (!m_selecting)
         return;
     // Dragging past the top or the bottom edge scrolls through the scrollback.
@@ -382,6 +567,12 @@ void TerminalView::mouseMoveEvent(QMouseEvent *event)
 
 void TerminalView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_reportedButtons & event->button()) {
+        m_reportedButtons &= ~event->button();
+        m_emulator.mouseButton(screenCellAt(event->position()), reportedButton(event->button()), false,
+                               event->modifiers());
+        return event->accept();
+    }
     if (m_selecting) {
         m_selecting = false;
         publishSelection();
@@ -392,7 +583,12 @@ void TerminalView::mouseReleaseEvent(QMouseEvent *event)
 void TerminalView::wheelEvent(QWheelEvent *event)
 {
     const int steps = event->angleDelta().y() / 120;
-    if (!m_emulator.alternateScreen()) {
+    if (reportsMouse(event->modifiers())) {
+        // Buttons 4 and 5, pressed once per step and never released, as xterm sends them.
+        const QPoint cell = screenCellAt(event->position());
+        for (int i = 0; i < std::abs(steps); ++i)
+            m_emulator.mouseButton(cell, steps > 0 ? 4 : 5, true, event->modifiers());
+    } else if (!m_emulator.alternateScreen()) {
         scrollBy(steps * WheelLinesPerStep);
     } else {
         // Full-screen programs have no scrollback here: the wheel moves them with the arrow keys.
@@ -402,9 +598,18 @@ void TerminalView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void TerminalView::hoverMoveEvent(QHoverEvent *event)
+{
+    // Reported only in mode 1003 (libvterm knows the mode); buttons held are reported by drags.
+    if (reportsMouse(event->modifiers()) && !m_reportedButtons)
+        m_emulator.mouseMove(screenCellAt(event->position()), event->modifiers());
+    QQuickPaintedItem::hoverMoveEvent(event);
+}
+
 void TerminalView::focusInEvent(QFocusEvent *event)
 {
     QQuickPaintedItem::focusInEvent(event);
+    m_emulator.focusChanged(true);
     const int row = m_emulator.cursor().y();
     updateRows(row, row);
 }
@@ -412,6 +617,7 @@ void TerminalView::focusInEvent(QFocusEvent *event)
 void TerminalView::focusOutEvent(QFocusEvent *event)
 {
     QQuickPaintedItem::focusOutEvent(event);
+    m_emulator.focusChanged(false);
     const int row = m_emulator.cursor().y();
     updateRows(row, row);
 }

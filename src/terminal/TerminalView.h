@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TerminalEmulator.h"
+#include "TerminalFind.h"
 #include "TerminalRenderer.h"
 #include "TerminalSelection.h"
 #include "TerminalSurface.h"
@@ -11,7 +12,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The terminal of a session: draws the emulator's screen and scrollback, turns keys, input-method
-// text, pastes and mouse selection into bytes for the program, and reports its size in cells.
+// text, pastes and mouse selection into bytes for the program, reports mouse and focus to programs
+// that ask for them, and reports its size in cells. Ctrl+Shift+F opens a find bar over it.
 class TerminalView : public QQuickPaintedItem, public TerminalSurface {
     Q_OBJECT
     QML_ELEMENT
@@ -39,6 +41,7 @@ public:
     // The clipboard commands of the terminal (Ctrl+Shift+C, Ctrl+Shift+V).
     Q_INVOKABLE void copy() const;
     Q_INVOKABLE void paste();
+    const TerminalFind &find() const { return m_find; }
 
     QSize sizeInCells() const override { return m_emulator.size(); }
     void feed(QByteArrayView bytes) override;
@@ -65,6 +68,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void hoverMoveEvent(QHoverEvent *event) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -81,9 +85,22 @@ private:
     bool takesKey(const QKeyEvent *event) const;
     void startSelection(QPointF point, TerminalSelection::Mode mode);
     void publishSelection() const;
+    // Whether the mouse goes to the program: it asked for reports, the live screen is shown and
+    // Shift (which keeps selecting here, as in xterm) is not held.
+    bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
+    QPoint screenCellAt(QPointF point) const;
+    static int reportedButton(Qt::MouseButton button);
+    bool findKeyPress(QKeyEvent *event);
+    void setFindQuery(const QString &query);
+    void showCurrentMatch();
+    QRectF findBarRect() const;
+    void paintFindBar(QPainter *painter) const;
 
     TerminalEmulator m_emulator;
     TerminalSelection m_selection;
+    TerminalFind m_find;
+    QTimer m_findRefresh;
+    Qt::MouseButtons m_reportedButtons;
     TerminalRenderer m_renderer;
     qreal m_fontSize = 13;
     int m_scrollOffset = 0;

@@ -5,13 +5,16 @@ target_sources(tidewickcore PRIVATE
     terminal/TerminalBoxDrawing.cpp terminal/TerminalBoxDrawing.h
     terminal/TerminalCell.h
     terminal/TerminalEmulator.cpp terminal/TerminalEmulator.h
+    terminal/TerminalFind.cpp terminal/TerminalFind.h
     terminal/TerminalKeyboard.cpp terminal/TerminalKeyboard.h
+    terminal/TerminalLine.cpp terminal/TerminalLine.h
     terminal/TerminalPackedLine.cpp terminal/TerminalPackedLine.h
+    terminal/TerminalReflow.cpp terminal/TerminalReflow.h
     terminal/TerminalRenderer.cpp terminal/TerminalRenderer.h
     terminal/TerminalScreen.cpp terminal/TerminalScreen.h
     terminal/TerminalScrollback.cpp terminal/TerminalScrollback.h
     terminal/TerminalSelection.cpp terminal/TerminalSelection.h
-    terminal/TerminalSgrRewriter.cpp terminal/TerminalSgrRewriter.h
+    terminal/TerminalStreamRewriter.cpp terminal/TerminalStreamRewriter.h
     terminal/TerminalTheme.cpp terminal/TerminalTheme.h
     terminal/TerminalView.cpp terminal/TerminalView.h
 )

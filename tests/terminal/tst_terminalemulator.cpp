@@ -14,16 +14,29 @@ private:
         return QString::fromUtf8(emulator.activeBufferText().split('\n').value(row));
     }
 
-    static QString lineText(const std::vector<TerminalCell> &cells)
+    static QString lineText(const TerminalLine &line)
     {
         QString text;
-        for (const TerminalCell &cell : cells) {
-            if (cell.has(TerminalCell::Continuation))
-                continue;
-            const char32_t c = cell.codepoint();
-            text += c == 0 ? QString(u' ') : QString::fromUcs4(&c, 1);
-        }
+        line.appendText(text, 0, line.size() - 1);
         return text.trimmed();
+    }
+
+    static QByteArray sent(QSignalSpy &spy)
+    {
+        QByteArray bytes;
+        for (const QList<QVariant> &arguments : spy)
+            bytes += arguments.first().toByteArray();
+        return bytes;
+    }
+
+    static QStringList screenLines(const TerminalEmulator &emulator)
+    {
+        QStringList lines;
+        for (int i = 0; i < emulator.lineCount(); ++i)
+            lines += lineText(emulator.line(i));
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
     }
 
 private slots:
@@ -104,6 +117,9 @@ private slots:
         QTest::addRow("dim") << QByteArray("\x1b[2mx");
         QTest::addRow("24-bit colour") << QByteArray("\x1b[38;2;10;20;30mx");
         QTest::addRow("UTF-8 of a wide character") << QByteArray("\xe4\xb8\xadx");
+        QTest::addRow("a combining mark in the next chunk") << QByteArray("ae\xcc\x81x");
+        QTest::addRow("colon form of a colour") << QByteArray("\x1b[38:2::0:255:255mx");
+        QTest::addRow("hidden") << QByteArray("\x1b[8mx\x1b[28my");
     }
 
     void sequenceSplitAcrossFeeds()
@@ -170,7 +186,7 @@ private slots:
         QTest::addRow("writing over half a wide character")
             << QByteArray("\xe4\xb8\xad\xe6\x96\x87\x1b[1;2Hx") << QByteArray(" x\xe6\x96\x87\n\n");
         QTest::addRow("a combining accent takes no cell of its own")
-            << QByteArray("e\xcc\x81!") << QByteArray("e!\n\n");
+            << QByteArray("e\xcc\x81!") << QByteArray("e\xcc\x81!\n\n");
     }
 
     void editingSequences()
@@ -197,7 +213,7 @@ private slots:
         emulator.feed("\x1b[31mone\x1b[0m\r\ntwo\r\nthree\r\nfour\r\nfive");
         QCOMPARE(emulator.scrollbackSize(), 2);
         QCOMPARE(lineText(emulator.line(0)), QStringLiteral("one"));
-        QCOMPARE(emulator.line(0)[0].foreground, uint(TerminalCell::PaletteColor | 1));
+        QCOMPARE(emulator.line(0).cells[0].foreground, uint(TerminalCell::PaletteColor | 1));
         QCOMPARE(lineText(emulator.line(1)), QStringLiteral("two"));
         QCOMPARE(lineText(emulator.line(4)), QStringLiteral("five"));
         QCOMPARE(emulator.activeBufferText(), QByteArray("three\nfour\nfive"));
@@ -219,7 +235,7 @@ private slots:
         QFETCH(QByteArray, output);
         TerminalEmulator emulator(QSize(30, 2), 100);
         emulator.feed(output);
-        const std::vector<TerminalCell> onScreen = emulator.line(0);
+        const TerminalLine onScreen = emulator.line(0);
         emulator.feed("\r\n\r\n");
         QCOMPARE(emulator.scrollbackSize(), 1);
         QCOMPARE(emulator.line(0), onScreen);
@@ -267,8 +283,10 @@ private slots:
         QTest::addColumn<int>("cursorRow");
         QTest::addRow("cursor at the bottom: top lines go to the scrollback")
             << QByteArray("1\r\n2\r\n3\r\n4\r\n5") << QByteArray("3\n4\n5") << 2 << 2;
-        QTest::addRow("blank rows below the cursor go first") << QByteArray("1\r\n2") << QByteArray("1\n2\n") << 0 << 1;
-        QTest::addRow("then lines above it") << QByteArray("1\r\n2\r\n3\r\n4") << QByteArray("2\n3\n4") << 1 << 2;
+        QTest::addRow("blank rows below the cursor go first")
+            << QByteArray("1\r\n2") << QByteArray("1\n2\n") << 0 << 1;
+        QTest::addRow("then lines above it")
+            << QByteArray("1\r\n2\r\n3\r\n4") << QByteArray("2\n3\n4") << 1 << 2;
     }
 
     void shrinkingKeepsTheCursorLine()
@@ -332,6 +350,283 @@ private slots:
         emulator.feed("\x1b[?25h\x1b[6 q");
         QVERIFY(emulator.cursorVisible());
         QCOMPARE(emulator.cursorShape(), TerminalEmulator::CursorShape::Bar);
+    }
+
+    // One row per fault that programs ran into: the cell at `column` of the first row afterwards.
+    void cellsOfRealPrograms_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("foreground");
+        QTest::addColumn<uint>("background");
+        QTest::addColumn<uint>("flags");
+        const uint none = TerminalCell::DefaultColor;
+        const uint rgb = TerminalCell::RgbColor;
+        const uint palette = TerminalCell::PaletteColor;
+        QTest::addRow("combining acute accent")
+            << QByteArray("cafe\xcc\x81!") << 3 << QStringLiteral("e\u0301") << none << none
+            << uint(TerminalCell::Combined);
+        QTest::addRow("Hebrew letter with two points")
+            << QByteArray("\xd7\xa9\xd7\x81\xd6\xb8") << 0 << QStringLiteral("\u05e9\u05c1\u05b8") << none
+            << none << uint(TerminalCell::Combined);
+        QTest::addRow("combining strike-through mark")
+            << QByteArray("a\xcc\xb6"
+                          "b")
+            << 0 << QStringLiteral("a\u0336") << none << none << uint(TerminalCell::Combined);
+        QTest::addRow("plain letter after a combined one")
+            << QByteArray("e\xcc\x81x") << 1 << QStringLiteral("x") << none << none << 0u;
+        QTest::addRow("256-colour cube uses xterm's levels")
+            << QByteArray("\x1b[38;5;67;48;5;16mx") << 0 << QStringLiteral("x") << (rgb | 0x5F87AF)
+            << (rgb | 0x000000) << 0u;
+        QTest::addRow("256-colour grey ramp uses xterm's greys")
+            << QByteArray("\x1b[38;5;232;48;5;255mx") << 0 << QStringLiteral("x") << (rgb | 0x080808)
+            << (rgb | 0xEEEEEE) << 0u;
+        QTest::addRow("bold with a base colour is drawn bright")
+            << QByteArray("\x1b[1;30mx") << 0 << QStringLiteral("x") << (palette | 8) << none
+            << uint(TerminalCell::Bold);
+        QTest::addRow("colour set after bold is brightened too")
+            << QByteArray("\x1b[1m\x1b[34mx") << 0 << QStringLiteral("x") << (palette | 12) << none
+            << uint(TerminalCell::Bold);
+        QTest::addRow("normal intensity returns the base colour")
+            << QByteArray("\x1b[1;31m\x1b[22mx") << 0 << QStringLiteral("x") << (palette | 1) << none << 0u;
+        QTest::addRow("bright colours stay bright when bold")
+            << QByteArray("\x1b[1;91mx") << 0 << QStringLiteral("x") << (palette | 9) << none
+            << uint(TerminalCell::Bold);
+        QTest::addRow("hidden text") << QByteArray("\x1b[8mx") << 0 << QStringLiteral("x") << none << none
+                                     << uint(TerminalCell::Hidden);
+        QTest::addRow("hidden and dim together")
+            << QByteArray("\x1b[2;8mx") << 0 << QStringLiteral("x") << none << none
+            << uint(TerminalCell::Dim | TerminalCell::Hidden);
+        QTest::addRow("22 ends dim, not hidden")
+            << QByteArray("\x1b[2;8m\x1b[22mx") << 0 << QStringLiteral("x") << none << none
+            << uint(TerminalCell::Hidden);
+        QTest::addRow("28 shows text again")
+            << QByteArray("\x1b[8m\x1b[28mx") << 0 << QStringLiteral("x") << none << none << 0u;
+        QTest::addRow("0 ends hidden")
+            << QByteArray("\x1b[8m\x1b[0mx") << 0 << QStringLiteral("x") << none << none << 0u;
+        QTest::addRow("colon true colour with an empty colour-space slot")
+            << QByteArray("\x1b[38:2::0:255:255mx") << 0 << QStringLiteral("x") << (rgb | 0x00FFFF) << none
+            << 0u;
+        QTest::addRow("colon true colour with a colour-space id")
+            << QByteArray("\x1b[48:2:1:10:20:30mx") << 0 << QStringLiteral("x") << none << (rgb | 0x0A141E)
+            << 0u;
+        QTest::addRow("colon 256-colour index")
+            << QByteArray("\x1b[38:5:196mx") << 0 << QStringLiteral("x") << (rgb | 0xFF0000) << none << 0u;
+        QTest::addRow("SGR 21 is a double underline") << QByteArray("\x1b[21mx") << 0 << QStringLiteral("x")
+                                                      << none << none << uint(TerminalCell::DoubleUnderline);
+        QTest::addRow("curly underline drawn as a single one")
+            << QByteArray("\x1b[4:3mx") << 0 << QStringLiteral("x") << none << none
+            << uint(TerminalCell::Underline);
+        QTest::addRow("line drawing comes back with the restored cursor")
+            << QByteArray("\x1b(0\x1b"
+                          "7\x1b(B\x1b"
+                          "8q")
+            << 0 << QStringLiteral("\u2500") << none << none << 0u;
+        QTest::addRow("line drawing comes back after the alternate screen")
+            << QByteArray("\x1b(0\x1b[?1049h\x1b(B\x1b[?1049lq") << 0 << QStringLiteral("\u2500") << none
+            << none << 0u;
+        QTest::addRow("emoji takes two cells")
+            << QByteArray("\xf0\x9f\x98\x80") << 0 << QStringLiteral("\U0001F600") << none << none
+            << uint(TerminalCell::Wide);
+    }
+
+    void cellsOfRealPrograms()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(uint, foreground);
+        QFETCH(uint, background);
+        QFETCH(uint, flags);
+        TerminalEmulator emulator(QSize(20, 4), 100);
+        emulator.feed(output);
+        const TerminalLine line = emulator.line(0);
+        QString shown;
+        line.appendText(shown, column, column);
+        QCOMPARE(shown, text);
+        const TerminalCell cell = line.cells[static_cast<size_t>(column)];
+        QCOMPARE(cell.foreground, foreground);
+        QCOMPARE(cell.background, background);
+        QCOMPARE(cell.flags(), flags);
+    }
+
+    void marksAreCopiedAndKeptInTheScrollback()
+    {
+        TerminalEmulator emulator(QSize(10, 2), 100);
+        emulator.feed("cafe\xcc\x81 \xc3\xb1");
+        QCOMPARE(emulator.activeBufferText(), QByteArray("cafe\xcc\x81 \xc3\xb1\n"));
+        const TerminalLine onScreen = emulator.line(0);
+        emulator.feed("\r\n\r\n");
+        QCOMPARE(emulator.line(0), onScreen);
+        // Writing over the accented cell takes its mark away.
+        TerminalEmulator overwritten(QSize(10, 2), 100);
+        overwritten.feed("e\xcc\x81\rx");
+        QCOMPARE(overwritten.activeBufferText(), QByteArray("x\n"));
+        // Characters inserted before it carry the mark along.
+        overwritten.feed("\re\xcc\x81\r\x1b[2@");
+        QCOMPARE(overwritten.activeBufferText(), QByteArray("  e\xcc\x81\n"));
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("screen");
+        QTest::addColumn<bool>("alternate");
+        QTest::addRow("mode 47 shows the alternate screen")
+            << QByteArray("main\x1b[?47h\x1b[Halt") << QByteArray("alt\n\n") << true;
+        QTest::addRow("leaving mode 47 keeps the main screen")
+            << QByteArray("main\x1b[?47h\x1b[H\x1b[2Jalt\x1b[?47l") << QByteArray("main\n\n") << false;
+        QTest::addRow("DECCOLM clears and homes the cursor")
+            << QByteArray("one\r\ntwo\x1b[?3hx") << QByteArray("x\n\n") << false;
+        QTest::addRow("DECCOLM back to 80 columns too")
+            << QByteArray("one\r\ntwo\x1b[?3lx") << QByteArray("x\n\n") << false;
+        QTest::addRow("other modes in the same sequence still apply")
+            << QByteArray("one\x1b[?3;1049hx") << QByteArray("x\n\n") << true;
+    }
+
+    void modes()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, screen);
+        QFETCH(bool, alternate);
+        TerminalEmulator emulator(QSize(10, 3), 100);
+        emulator.feed(output);
+        QCOMPARE(emulator.activeBufferText(), screen);
+        QCOMPARE(emulator.alternateScreen(), alternate);
+    }
+
+    void reverseScreenMode()
+    {
+        TerminalEmulator emulator(QSize(10, 3), 100);
+        emulator.feed("\x1b[?5h");
+        QVERIFY(emulator.reverseScreen());
+        emulator.feed("\x1b[?5l");
+        QVERIFY(!emulator.reverseScreen());
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addRow("background colour, BEL")
+            << QByteArray("\x1b]11;?\x07") << QByteArray("\x1b]11;rgb:0e0e/1010/1313\x07");
+        QTest::addRow("foreground colour, ST")
+            << QByteArray("\x1b]10;?\x1b\\") << QByteArray("\x1b]10;rgb:d6d6/dbdb/e0e0\x1b\\");
+        QTest::addRow("palette colour")
+            << QByteArray("\x1b]4;1;?\x07") << QByteArray("\x1b]4;1;rgb:ffff/6b6b/5e5e\x07");
+        QTest::addRow("256-colour palette, two at once")
+            << QByteArray("\x1b]4;196;?;244;?\x1b\\")
+            << QByteArray("\x1b]4;196;rgb:ffff/0000/0000\x1b\\\x1b]4;244;rgb:8080/"
+                          "8080/8080\x1b\\");
+        QTest::addRow("each query ended its own way")
+            << QByteArray("\x1b]11;?\x1b\\\x1b]10;?\x07")
+            << QByteArray("\x1b]11;rgb:0e0e/1010/1313\x1b\\\x1b]10;rgb:d6d6/dbdb/"
+                          "e0e0\x07");
+        QTest::addRow("setting a colour is no query") << QByteArray("\x1b]11;#000000\x07") << QByteArray();
+        QTest::addRow("cursor position") << QByteArray("ab\x1b[6n") << QByteArray("\x1b[1;3R");
+    }
+
+    void replies()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, reply);
+        // Whole, and cut in two at every byte.
+        for (qsizetype cut = 0; cut < output.size(); ++cut) {
+            TerminalEmulator emulator(QSize(10, 4), 100);
+            QSignalSpy spy(&emulator, &TerminalEmulator::sendRequested);
+            emulator.feed(QByteArrayView(output).first(cut));
+            emulator.feed(QByteArrayView(output).sliced(cut));
+            QCOMPARE(sent(spy), reply);
+        }
+    }
+
+    void focusReportsOnlyWhenAsked()
+    {
+        TerminalEmulator emulator(QSize(10, 4), 100);
+        QSignalSpy spy(&emulator, &TerminalEmulator::sendRequested);
+        emulator.focusChanged(true);
+        emulator.feed("\x1b[?1004h");
+        emulator.focusChanged(false);
+        emulator.focusChanged(true);
+        QCOMPARE(sent(spy), QByteArray("\x1b[O\x1b[I"));
+    }
+
+    void reflow_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("more");
+        QTest::addRow("narrowing wraps instead of cutting")
+            << QByteArray("abcdefghijKLMNO") << QSize(5, 4) << QStringList{"abcde", "fghij", "KLMNO"}
+            << QByteArray();
+        QTest::addRow("widening joins the wrapped rows")
+            << QByteArray("abcdefghijKLMNO\r\nnext") << QSize(20, 4) << QStringList{"abcdefghijKLMNO", "next"}
+            << QByteArray();
+        QTest::addRow("a line ended by the program stays apart")
+            << QByteArray("abcdefghij\r\nKL") << QSize(20, 4) << QStringList{"abcdefghij", "KL"}
+            << QByteArray();
+        QTest::addRow("lines wrapped into the scrollback come back")
+            << QByteArray("0123456789abcdefghij0123456789\r\n$ ") << QSize(30, 4)
+            << QStringList{"0123456789abcdefghij0123456789", "$"} << QByteArray();
+        QTest::addRow("narrowing pushes rewrapped lines into the scrollback")
+            << QByteArray("0123456789\r\nabcdefghij\r\n$ ") << QSize(5, 4)
+            << QStringList{"01234", "56789", "abcde", "fghij", "$"} << QByteArray();
+        QTest::addRow("the blank a wide character left at the edge goes")
+            << QByteArray("abcdefghi\xe4\xb8\xad") << QSize(20, 4) << QStringList{"abcdefghi\u4e2d"}
+            << QByteArray();
+        QTest::addRow("a wide character is not split by narrowing")
+            << QByteArray("abcd\xe4\xb8\xad") << QSize(5, 4) << QStringList{"abcd", "\u4e2d"} << QByteArray();
+        QTest::addRow("output goes on after the moved cursor")
+            << QByteArray("abcdefghijKL") << QSize(6, 4) << QStringList{"abcdef", "ghijKL", "x"}
+            << QByteArray("x");
+        QTest::addRow("the cursor keeps its place in the text")
+            << QByteArray("abcdefghijKLMNO\x1b[2;2H") << QSize(5, 4) << QStringList{"abcde", "fghij", "KxMNO"}
+            << QByteArray("x");
+        QTest::addRow("marks move with their characters")
+            << QByteArray("abcdefghie\xcc\x81z") << QSize(5, 4) << QStringList{"abcde", "fghie\u0301", "z"}
+            << QByteArray();
+    }
+
+    void reflow()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QSize, size);
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, more);
+        TerminalEmulator emulator(QSize(10, 3), 100);
+        emulator.feed(output);
+        emulator.resize(size);
+        emulator.feed(more);
+        QCOMPARE(screenLines(emulator), lines);
+    }
+
+    void reflowThereAndBackKeepsEverything()
+    {
+        TerminalEmulator emulator(QSize(12, 4), 1000);
+        QByteArray output;
+        for (int i = 0; i < 20; ++i)
+            output += "line " + QByteArray::number(i) + QByteArray(i % 4 * 5, '=') + "|\r\n";
+        output += "\x1b[32m$\x1b[0m ";
+        emulator.feed(output);
+        const QStringList before = screenLines(emulator);
+        const QPoint cursor = emulator.cursor();
+        for (int width : {7, 3, 30, 12})
+            emulator.resize(QSize(width, 4));
+        QCOMPARE(screenLines(emulator), before);
+        QCOMPARE(emulator.cursor(), cursor);
+        QCOMPARE(emulator.screenCell(3, 0).foreground, uint(TerminalCell::PaletteColor | 2));
+    }
+
+    void alternateScreenIsNotReflowed()
+    {
+        TerminalEmulator emulator(QSize(10, 3), 100);
+        emulator.feed("abcdefghijKL\r\n\x1b[?1049h\x1b[Habcdefghij");
+        emulator.resize(QSize(5, 3));
+        QCOMPARE(emulator.activeBufferText(), QByteArray("abcde\n\n"));
+        emulator.feed("\x1b[?1049l");
+        QCOMPARE(screenLines(emulator), (QStringList{"abcde", "fghij", "KL"}));
     }
 
     void damageCoversTheChangedRows()

@@ -85,7 +85,9 @@ private slots:
     {
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import Tidewick\nTerminalView { fontSize: 15; width: 400; height: 300 }", QUrl());
+        component.setData("import Tidewick\nTerminalView { fontSize: 15; width: "
+                          "400; height: 300 }",
+                          QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *view = qobject_cast<TerminalView *>(object.get());
@@ -242,24 +244,141 @@ private slots:
     {
         m_view->feed("\x1b[?1049h\x1b[?1h");
         QSignalSpy spy(m_view, &TerminalView::sendRequested);
-        QWheelEvent wheel(cellCentre(1, 1), cellCentre(1, 1), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(cellCentre(1, 1), cellCentre(1, 1), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_view, &wheel);
         QCOMPARE(sent(spy), QByteArray("\x1bOB\x1bOB\x1bOB"));
         QCOMPARE(m_view->scrollOffset(), 0);
     }
 
+    void mouseReportsAsXtermSendsThem_data()
+    {
+        QTest::addColumn<QByteArray>("modes");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("no mouse mode: nothing") << QByteArray() << "click" << 2 << QByteArray();
+        QTest::addRow("1000 click") << QByteArray("\x1b[?1000h") << "click" << 2
+                                    << QByteArray("\x1b[M #\"\x1b[M##\"");
+        QTest::addRow("1000 with SGR 1006")
+            << QByteArray("\x1b[?1000h\x1b[?1006h") << "click" << 2 << QByteArray("\x1b[<0;3;2M\x1b[<0;3;2m");
+        QTest::addRow("right button") << QByteArray("\x1b[?1000h\x1b[?1006h") << "right-click" << 2
+                                      << QByteArray("\x1b[<2;3;2M\x1b[<2;3;2m");
+        QTest::addRow("1000 reports no drag")
+            << QByteArray("\x1b[?1000h\x1b[?1006h") << "drag" << 2 << QByteArray("\x1b[<0;3;2M\x1b[<0;5;2m");
+        QTest::addRow("1002 drag") << QByteArray("\x1b[?1002h\x1b[?1006h") << "drag" << 2
+                                   << QByteArray("\x1b[<0;3;2M\x1b[<32;5;2M\x1b[<0;5;2m");
+        QTest::addRow("1002 reports no bare motion")
+            << QByteArray("\x1b[?1002h\x1b[?1006h") << "hover" << 2 << QByteArray();
+        QTest::addRow("1003 motion without a button")
+            << QByteArray("\x1b[?1003h\x1b[?1006h") << "hover" << 2 << QByteArray("\x1b[<35;3;2M");
+        QTest::addRow("1005 encodes far columns in UTF-8")
+            << QByteArray("\x1b[?1000h\x1b[?1005h") << "click" << 120
+            << QByteArray("\x1b[M \xc2\x99\"\x1b[M#\xc2\x99\"");
+        QTest::addRow("wheel") << QByteArray("\x1b[?1000h\x1b[?1006h") << "wheel" << 2
+                               << QByteArray("\x1b[<64;3;2M");
+        QTest::addRow("Shift+click selects here instead")
+            << QByteArray("\x1b[?1000h\x1b[?1006h") << "shift-drag" << 2 << QByteArray();
+        QTest::addRow("reports end with the mode")
+            << QByteArray("\x1b[?1000h\x1b[?1000l") << "click" << 2 << QByteArray();
+    }
+
+    void mouseReportsAsXtermSendsThem()
+    {
+        QFETCH(QByteArray, modes);
+        QFETCH(QString, action);
+        QFETCH(int, column);
+        QFETCH(QByteArray, bytes);
+        resizeToCells(150, 10);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_view->feed("\r\nsome text to select" + modes);
+        QSignalSpy spy(m_view, &TerminalView::sendRequested);
+        const QPoint at = cellCentre(column, 1).toPoint();
+        const QPoint to = cellCentre(column + 2, 1).toPoint();
+        const Qt::KeyboardModifiers shift = action == "shift-drag" ? Qt::ShiftModifier : Qt::NoModifier;
+        if (action == "click" || action == "right-click") {
+            const Qt::MouseButton button = action == "click" ? Qt::LeftButton : Qt::RightButton;
+            QTest::mousePress(m_window.get(), button, {}, at);
+            QTest::mouseRelease(m_window.get(), button, {}, at);
+        } else if (action == "drag" || action == "shift-drag") {
+            QTest::mousePress(m_window.get(), Qt::LeftButton, shift, at);
+            QTest::mouseMove(m_window.get(), to);
+            QTest::mouseRelease(m_window.get(), Qt::LeftButton, shift, to);
+        } else if (action == "hover") {
+            QHoverEvent hover(QEvent::HoverMove, at, at, cellCentre(0, 0));
+            QCoreApplication::sendEvent(m_view, &hover);
+        } else if (action == "wheel") {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_view, &wheel);
+        }
+        QCOMPARE(sent(spy), bytes);
+        if (action == "shift-drag")
+            QCOMPARE(m_view->selectedText(), QStringLiteral("me"));
+    }
+
+    void focusIsReportedWhenAsked()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_view->feed("\x1b[?1004h");
+        QSignalSpy spy(m_view, &TerminalView::sendRequested);
+        m_view->forceActiveFocus();
+        QVERIFY(m_view->hasActiveFocus());
+        m_view->setFocus(false);
+        QCOMPARE(sent(spy), QByteArray("\x1b[I\x1b[O"));
+    }
+
+    void findInTheScrollback()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_view->forceActiveFocus();
+        for (int i = 0; i < 60; ++i)
+            m_view->feed(i % 20 == 5 ? "deploy ERROR at step " + QByteArray::number(i) + "\r\n" : "ok\r\n");
+        QSignalSpy spy(m_view, &TerminalView::sendRequested);
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(m_view->find().isOpen());
+        for (char c : QByteArray("error"))
+            QTest::keyClick(m_window.get(), c);
+        QCOMPARE(spy.count(), 0); // typed into the find bar, not the program
+        QCOMPARE(m_view->find().matches().size(), size_t(3));
+        // The newest match first; Enter goes up to older ones, Shift+Enter back down.
+        QCOMPARE(m_view->find().current(), 2);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(m_view->find().current(), 1);
+        const int line = m_view->find().matches()[1].first.line;
+        QVERIFY(line >= m_view->emulator().scrollbackSize() - m_view->scrollOffset());
+        QVERIFY(line < m_view->emulator().scrollbackSize() - m_view->scrollOffset() + m_view->rows());
+        QVERIFY(m_view->scrollOffset() > 0);
+        const QImage image = render(QStringLiteral("terminal-find.png"));
+        QVERIFY(!image.isNull());
+        QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(m_view->find().current(), 2);
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QCOMPARE(m_view->find().query(), QStringLiteral("erro"));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(!m_view->find().isOpen());
+        QVERIFY(m_view->find().matches().empty());
+        QCOMPARE(spy.count(), 0);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(sent(spy), QByteArray("\x1b"));
+    }
+
     void rendersColouredListing()
     {
         resizeToCells(60, 8);
-        m_view->feed(
-            "$ ls --color\r\n"
-            "\x1b[1;34mbin\x1b[0m  \x1b[1;32mbuild.sh\x1b[0m  \x1b[1;36mlink\x1b[0m  README.md  "
-            "\x1b[30;41mdanger\x1b[0m\r\n"
-            "\x1b[2mdim\x1b[0m \x1b[3mitalic\x1b[0m \x1b[4munder\x1b[0m \x1b[9mstrike\x1b[0m "
-            "\x1b[7mreverse\x1b[0m \x1b[38;5;208m256\x1b[0m \x1b[38;2;255;105;180mtruecolor\x1b[0m\r\n"
-            "\x1b[33m提示：\x1b[0m目标端口未开放\r\n"
-            "\x1b[2m[连接已结束]\x1b[0m\r\n$ ");
+        m_view->feed("$ ls --color\r\n"
+                     "\x1b[1;34mbin\x1b[0m  \x1b[1;32mbuild.sh\x1b[0m  "
+                     "\x1b[1;36mlink\x1b[0m  README.md  "
+                     "\x1b[30;41mdanger\x1b[0m\r\n"
+                     "\x1b[2mdim\x1b[0m \x1b[3mitalic\x1b[0m \x1b[4munder\x1b[0m "
+                     "\x1b[9mstrike\x1b[0m "
+                     "\x1b[7mreverse\x1b[0m \x1b[38;5;208m256\x1b[0m "
+                     "\x1b[38;2;255;105;180mtruecolor\x1b[0m\r\n"
+                     "\x1b[33m提示：\x1b[0m目标端口未开放\r\n"
+                     "\x1b[2m[连接已结束]\x1b[0m\r\n$ ");
         const QImage image = render(QStringLiteral("terminal-ls.png"));
         QVERIFY(!image.isNull());
         // The cell of "danger" has the palette's red behind it, the empty area the theme's background.
@@ -275,7 +394,8 @@ private slots:
     {
         resizeToCells(50, 10);
         m_view->feed("$ top\r\n\x1b[?1049h\x1b[H\x1b[2J"
-                     "\x1b[44;97m  PID USER   %CPU COMMAND                         \x1b[0m\r\n"
+                     "\x1b[44;97m  PID USER   %CPU COMMAND                         "
+                     "\x1b[0m\r\n"
                      "    1 root    0.3 systemd\r\n"
                      "  812 ops    \x1b[31m97.5\x1b[0m \x1b[1mpostgres\x1b[0m\r\n"
                      "┌────────────┐\r\n│ 内存 ▇▇▇▁▁ │\r\n└────────────┘"
@@ -285,6 +405,62 @@ private slots:
         QVERIFY(m_view->emulator().alternateScreen());
         m_view->feed("\x1b[?1049l");
         QVERIFY(m_view->activeBufferText().startsWith("$ top\n"));
+    }
+
+    void rendersColourBars()
+    {
+        resizeToCells(72, 12);
+        QByteArray output = "256 colours:\r\n";
+        for (int i = 0; i < 256; ++i) {
+            output += "\x1b[48;5;" + QByteArray::number(i) + "m  ";
+            if (i == 15 || (i > 15 && i < 232 && (i - 15) % 36 == 0) || i == 255)
+                output += "\x1b[0m\r\n";
+        }
+        output += "\x1b[0m\r\ntrue colour: ";
+        for (int i = 0; i < 48; ++i)
+            output += "\x1b[48;2;" + QByteArray::number(i * 255 / 47) + ";" +
+                      QByteArray::number(255 - i * 5) + ";128m ";
+        output += "\x1b[0m";
+        m_view->feed(output);
+        const QImage image = render(QStringLiteral("terminal-256-colours.png"));
+        QVERIFY(!image.isNull());
+        // Index 67 of the cube: xterm's 5F87AF.
+        const QSizeF cell = m_view->cellSize();
+        const qreal scale = image.devicePixelRatio();
+        const QPointF colour67(((67 - 52) * 2 + 1) * cell.width(), 3.5 * cell.height());
+        QCOMPARE(QColor(image.pixel((colour67 * scale).toPoint())), QColor(0x5F87AF));
+    }
+
+    void rendersBoldColours()
+    {
+        resizeToCells(72, 6);
+        QByteArray output;
+        for (int bold = 0; bold < 2; ++bold) {
+            for (int i = 0; i < 8; ++i)
+                output += "\x1b[" + QByteArray(bold ? "1;" : "") + QByteArray::number(30 + i) + "m colour" +
+                          QByteArray::number(i) + "\x1b[0m";
+            output += "\r\n";
+        }
+        output += "\x1b[7mreverse\x1b[0m \x1b[21mdouble\x1b[0m "
+                  "\x1b[8mhidden\x1b[0m|\x1b[4:3mcurly\x1b[0m\r\n";
+        m_view->feed(output);
+        const QImage image = render(QStringLiteral("terminal-bold-colours.png"));
+        QVERIFY(!image.isNull());
+    }
+
+    void rendersMarksAndEmoji()
+    {
+        m_view->setFontSize(16);
+        resizeToCells(40, 6);
+        m_view->feed("cafe\xcc\x81 n\xcc\x83 a\xcc\x88 s\xcc\xb6t\xcc\xb6 "
+                     "\xd7\xa9\xd7\x81\xd6\xb8\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d|\r\n"
+                     "|\xf0\x9f\x98\x80|\xf0\x9f\x9a\x80|\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa|"
+                     "\xe2\x9d\xa4\xef\xb8\x8f|\xe4\xb8\xad|\r\n");
+        const QImage image = render(QStringLiteral("terminal-marks-emoji.png"));
+        QVERIFY(!image.isNull());
+        QCOMPARE(m_view->activeBufferText().split('\n').first(),
+                 QByteArray("cafe\xcc\x81 n\xcc\x83 a\xcc\x88 s\xcc\xb6t\xcc\xb6 "
+                            "\xd7\xa9\xd7\x81\xd6\xb8\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d|"));
     }
 
     void rendersChinese()

@@ -1,0 +1,312 @@
+#include "TerminalStreamRewriter.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char Esc = '\x1b';
+constexpr char Bel = '\x07';
+// Longer parameter lists are left alone rather than buffered without bound.
+constexpr qsizetype MaxSequenceLength = 256;
+// Enough of an OSC string to tell a colour query.
+constexpr qsizetype OscStartLength = 32;
+// OSC strings up to this length reach libvterm in one piece (it loses those split between two
+// writes); longer ones (clipboard data, which is refused anyway) pass as they come.
+constexpr qsizetype MaxHeldOscLength = 4096;
+
+// How many bytes at the end of [begin, end) start a UTF-8 character that is not complete yet.
+qsizetype incompleteUtf8Tail(const char *begin, const char *end)
+{
+    for (qsizetype back = 1; back <= 3 && back <= end - begin; ++back) {
+        const auto c = static_cast<unsigned char>(end[-back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+bool isFinalByte(char c)
+{
+    return c >= 0x40 && c <= 0x7e;
+}
+
+// Calls `visit` with every ';'-separated item of `parameters`, until it returns true.
+template <typename Visit> bool anyItem(QByteArrayView parameters, Visit visit)
+{
+    qsizetype start = 0;
+    while (start <= parameters.size()) {
+        qsizetype end = parameters.indexOf(';', start);
+        if (end < 0)
+            end = parameters.size();
+        if (visit(parameters.sliced(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// "38:2::R:G:B", "38:2:R:G:B" and "38:5:N" in the semicolon form libvterm reads correctly; other
+// colon items (a curly underline "4:3") unchanged.
+QByteArray semicolonColour(const QByteArray &item)
+{
+    const QList<QByteArray> parts = item.split(':');
+    const auto part = [&](qsizetype index) {
+        const QByteArray value = parts.value(index);
+        return value.isEmpty() ? QByteArray("0") : value;
+    };
+    if (parts.value(1) == "5")
+        return parts[0] + ";5;" + part(2);
+    if (parts.value(1) == "2") {
+        // Six parts carry a colour-space slot (often empty) before the components.
+        const qsizetype red = parts.size() >= 6 ? 3 : 2;
+        return parts[0] + ";2;" + part(red) + ';' + part(red + 1) + ';' + part(red + 2);
+    }
+    return item;
+}
+
+} // namespace
+
+bool TerminalStreamRewriter::isColourQuery(QByteArrayView payload)
+{
+    return (payload.startsWith("4;") || payload.startsWith("10;") || payload.startsWith("11;")) &&
+           payload.contains('?');
+}
+
+QList<TerminalStreamRewriter::Terminator> TerminalStreamRewriter::takeQueryTerminators()
+{
+    return std::exchange(m_queryTerminators, {});
+}
+
+void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
+{
+    const char *p = input.data();
+    const char *end = p + input.size();
+    if (!m_heldText.isEmpty()) {
+        output += m_heldText;
+        m_heldText.clear();
+    }
+    while (p < end) {
+        switch (m_state) {
+        case State::Ground: {
+            const char *esc = static_cast<const char *>(std::memchr(p, Esc, end - p));
+            if (!esc) {
+                const qsizetype held = incompleteUtf8Tail(p, end);
+                output.append(p, end - p - held);
+                m_heldText.append(end - held, held);
+                return;
+            }
+            output.append(p, esc - p);
+            p = esc + 1;
+            m_state = State::Escape;
+            break;
+        }
+        case State::Escape:
+            m_state = State::Ground;
+            if (*p == '[') {
+                m_pending = QByteArray("\x1b[", 2);
+                m_state = State::ControlSequence;
+            } else if (*p == ']') {
+                m_pending = QByteArray("\x1b]", 2);
+                m_oscStart.clear();
+                m_state = State::Osc;
+            } else if (*p == Esc) {
+                output += Esc; // stands alone; the second one may start a sequence
+                m_state = State::Escape;
+            } else {
+                output += Esc;
+                output += *p;
+                if (*p == '(' || *p == ')') {
+                    m_designating = *p;
+                    m_state = State::Designate;
+                } else if (*p == '7') {
+                    m_saved = m_current;
+                } else if (*p == '8') {
+                    restoreCursorState(output);
+                } else if (*p == 'c') {
+                    m_current = Saved();
+                    m_saved = Saved();
+                }
+            }
+            ++p;
+            break;
+        case State::Designate:
+            (m_designating == '(' ? m_current.g0 : m_current.g1) = *p;
+            output += *p;
+            m_state = State::Ground;
+            ++p;
+            break;
+        case State::ControlSequence:
+            if (*p == Esc) {
+                output += m_pending;
+                m_pending.clear();
+                m_state = State::Escape;
+                ++p;
+                break;
+            }
+            m_pending += *p;
+            if (isFinalByte(*p) || m_pending.size() > MaxSequenceLength)
+                finishSequence(output);
+            ++p;
+            break;
+        case State::Osc: {
+            const char *stop = p;
+            while (stop < end && *stop != Bel && *stop != Esc && *stop != '\x18' && *stop != '\x1a')
+                ++stop;
+            if (m_oscStart.size() < OscStartLength)
+                m_oscStart.append(p, std::min<qsizetype>(stop - p, OscStartLength - m_oscStart.size()));
+            m_pending.append(p, stop - p);
+            if (m_pending.size() > MaxHeldOscLength) {
+                output += m_pending;
+                m_pending.clear();
+            }
+            p = stop;
+            if (p == end)
+                break;
+            if (*p == Esc) {
+                m_state = State::OscEscape; // ESC \ ends the string
+            } else {
+                output += m_pending;
+                output += *p;
+                m_pending.clear();
+                if (*p == Bel)
+                    finishOsc(Terminator::Bel);
+                m_state = State::Ground; // ended, or cancelled by CAN or SUB
+            }
+            ++p;
+            break;
+        }
+        case State::OscEscape:
+            output += m_pending;
+            m_pending.clear();
+            if (*p == '\\') {
+                output += "\x1b\\";
+                finishOsc(Terminator::St);
+                m_state = State::Ground;
+                ++p;
+            } else {
+                m_state = State::Escape; // the ESC starts the next sequence
+            }
+            break;
+        }
+    }
+}
+
+void TerminalStreamRewriter::finishOsc(Terminator terminator)
+{
+    if (isColourQuery(m_oscStart))
+        m_queryTerminators.append(terminator);
+}
+
+void TerminalStreamRewriter::restoreCursorState(QByteArray &output)
+{
+    m_current = m_saved;
+    output += "\x1b(";
+    output += m_current.g0;
+    output += "\x1b)";
+    output += m_current.g1;
+}
+
+void TerminalStreamRewriter::finishSequence(QByteArray &output)
+{
+    m_state = State::Ground;
+    const QByteArrayView pending(m_pending);
+    const char final = pending.back();
+    const QByteArrayView parameters = pending.sliced(2, pending.size() - 3);
+    bool rewritten = false;
+    if (final == 'm')
+        rewritten = rewriteSgr(parameters, output);
+    else if ((final == 'h' || final == 'l') && parameters.startsWith('?'))
+        rewritten = rewriteDecModes(parameters.sliced(1), final, output);
+    if (!rewritten)
+        output += m_pending;
+    m_pending.clear();
+}
+
+bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &output)
+{
+    // Most SGR sequences mention none of this and pass as they are, without allocating.
+    const bool tracking = m_current.dim || m_current.hidden;
+    const bool mayChange = anyItem(parameters, [tracking](QByteArrayView item) {
+        return item == "2" || item == "22" || item == "8" || item == "28" || item.contains(':') ||
+               (tracking && (item.isEmpty() || item == "0"));
+    });
+    if (!mayChange)
+        return false;
+    for (char c : parameters) {
+        if (!(c >= '0' && c <= '9') && c != ';' && c != ':')
+            return false; // a private form
+    }
+
+    const QList<QByteArray> items = parameters.toByteArray().split(';');
+    QList<QByteArray> result;
+    bool changed = false;
+    bool fontChanged = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QByteArray &item = items[i];
+        if ((item == "38" || item == "48" || item == "58") && i + 1 < items.size()) {
+            // Extended colours: the numbers after 38/48/58 are colour values, never attributes.
+            const qsizetype values = items[i + 1] == "5" ? 2 : items[i + 1] == "2" ? 4 : 1;
+            result += item;
+            for (qsizetype k = 0; k < values && i + 1 < items.size(); ++k)
+                result += items[++i];
+        } else if (item.contains(':')) {
+            result += semicolonColour(item);
+            changed = changed || result.back() != item;
+        } else if (item == "2" || item == "8" || item == "22" || item == "28") {
+            (item.endsWith('2') ? m_current.dim : m_current.hidden) = item.size() == 1;
+            fontChanged = true;
+            if (item == "22")
+                result += item; // also ends bold
+        } else {
+            if (item.isEmpty() || item == "0")
+                m_current.dim = m_current.hidden = false; // libvterm resets its font itself
+            result += item;
+        }
+    }
+    if (!changed && !fontChanged)
+        return false;
+    if (fontChanged)
+        result += QByteArray::number(10 + (m_current.dim ? 1 : 0) + (m_current.hidden ? 2 : 0));
+    output += "\x1b[" + result.join(';') + 'm';
+    return true;
+}
+
+bool TerminalStreamRewriter::rewriteDecModes(QByteArrayView parameters, char final, QByteArray &output)
+{
+    bool cursorKept = false;
+    bool rewrite = false;
+    anyItem(parameters, [&](QByteArrayView item) {
+        cursorKept = cursorKept || item == "1048" || item == "1049";
+        rewrite = rewrite || item == "47" || item == "3";
+        return false;
+    });
+    if (cursorKept && final == 'h')
+        m_saved = m_current;
+    if (!rewrite) {
+        if (!cursorKept || final == 'h')
+            return false;
+        output += m_pending;
+        restoreCursorState(output);
+        return true;
+    }
+
+    QList<QByteArray> kept;
+    bool columnMode = false;
+    for (const QByteArray &item : parameters.toByteArray().split(';')) {
+        if (item == "3")
+            columnMode = true;
+        else
+            kept += item == "47" ? QByteArray("1047") : item;
+    }
+    if (!kept.isEmpty())
+        output += "\x1b[?" + kept.join(';') + final;
+    if (cursorKept && final == 'l')
+        restoreCursorState(output);
+    // DECCOLM: the width stays, but the screen is cleared and the cursor homed as the standard
+    // says.
+    if (columnMode)
+        output += "\x1b[r\x1b[H\x1b[2J";
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+// Mends, on the way in, what libvterm 0.1 gets wrong in the program's output, so that its state
+// layer does the rest:
+// - it keeps neither dim (SGR 2) nor hidden (SGR 8) text: both become one of its alternate fonts,
+//   which it keeps per cell and nothing else uses (font 1 + dim + 2 × hidden,
+//   see fontOf());
+// - it reads the colon form of true colour with an empty colour-space slot (38:2::R:G:B) with the
+//   components shifted: colon colours are passed on in the semicolon form;
+// - it ignores the alternate screen of mode 47 (it knows 1047) and DECCOLM (mode 3), which must
+//   clear the screen and home the cursor even though the width stays;
+// - restoring the cursor (DECRC, leaving mode 1048/1049) does not restore the character sets, so
+//   line-drawing text turned into letters: the designations saved with the
+//   cursor are re-sent.
+// - it loses an OSC string split between two writes, and a combining mark whose UTF-8 bytes are
+//   split: both are held back until complete; It also notes how each colour query (OSC 4, 10, 11)
+// was ended,
+//   BEL or ST, for the answer. Everything else passes through unchanged, including sequences split
+// between
+//   two chunks.
+class TerminalStreamRewriter {
+public:
+    enum class Terminator { Bel, St };
+
+    // Appends the rewritten form of `input` to `output`. A control sequence that is not complete at
+    // the end of `input` is held back until the next call.
+    void rewrite(QByteArrayView input, QByteArray &output);
+
+    // How the colour queries rewritten since the last call were ended, in order.
+    QList<Terminator> takeQueryTerminators();
+
+    // Whether an OSC payload ("11;?") asks for a colour.
+    static bool isColourQuery(QByteArrayView payload);
+    // The dim and hidden attributes from the number of libvterm's alternate font.
+    static bool fontIsDim(int font) { return font >= 1 && font <= 3 && (font & 1); }
+    static bool fontIsHidden(int font) { return font >= 1 && font <= 3 && (font & 2); }
+
+private:
+    struct Saved {
+        char g0 = 'B';
+        char g1 = 'B';
+        bool dim = false;
+        bool hidden = false;
+    };
+
+    void finishSequence(QByteArray &output);
+    bool rewriteSgr(QByteArrayView parameters, QByteArray &output);
+    bool rewriteDecModes(QByteArrayView parameters, char final, QByteArray &output);
+    void finishOsc(Terminator terminator);
+    void restoreCursorState(QByteArray &output);
+
+    enum class State { Ground, Escape, Designate, ControlSequence, Osc, OscEscape };
+    State m_state = State::Ground;
+    QByteArray m_pending;
+    QByteArray m_heldText;
+    char m_designating = 0;
+    // What the program set that libvterm does not keep.
+    Saved m_current;
+    Saved m_saved;
+    QByteArray m_oscStart;
+    QList<Terminator> m_queryTerminators;
+};
