@@ -6,10 +6,9 @@
 #include "Persistence.h"
 #include "SSHConfigImporter.h"
 #include "Server.h"
+#include "ServerFieldRules.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <iostream>
@@ -22,15 +21,33 @@ namespace {
 constexpr int failed = 1;
 constexpr int misused = 2;
 
+// Names and hosts come from files: a control character among them would act on the terminal
+// (an escape sequence can set the clipboard, clear the screen or retitle the window), so each is
+// printed as visible text instead, like "\x1B".
+QString visible(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (ServerFieldRules::isControlCharacter(c.unicode()))
+            shown +=
+                QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 void say(const QString &text)
 {
     std::fputs(text.toUtf8().append('\n').constData(), stdout);
     std::fflush(stdout);
 }
 
+// Failure texts may quote a file (a server's name in a backup's validation message).
 int fail(const QString &text)
 {
-    std::fputs(text.toUtf8().append('\n').constData(), stderr);
+    std::fputs(visible(text).toUtf8().append('\n').constData(), stderr);
     return failed;
 }
 
@@ -83,16 +100,8 @@ QList<Server *> existingServers(ModelContext &context)
 
 int exportBackup(ModelContext &context, const QString &path)
 {
-    const QString prefix = QStringLiteral("导出失败：");
-    auto document = BackupService::makeDocument(context);
-    if (!document)
-        return fail(prefix + document.error().description());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(prefix + file.errorString());
-    file.write(BackupService::encode(*document));
-    if (!file.commit())
-        return fail(prefix + file.errorString());
+    if (auto exported = BackupService::exportTo(context, path); !exported)
+        return fail(QStringLiteral("导出失败：") + exported.error());
     say(QStringLiteral("备份已导出"));
     return 0;
 }
@@ -100,13 +109,7 @@ int exportBackup(ModelContext &context, const QString &path)
 int importBackup(ModelContext &context, const QString &path, bool assumeYes)
 {
     const QString prefix = QStringLiteral("导入失败：");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(prefix + file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(prefix + file.errorString());
-    auto document = BackupService::decode(bytes);
+    auto document = BackupService::decodeFile(path);
     if (!document)
         return fail(prefix + document.error().description());
 
@@ -128,9 +131,11 @@ int importSSHConfig(ModelContext &context, bool assumeYes)
         return fail(hosts.error().description());
     const auto plan = SSHConfigImporter::makePlan(*hosts, existingServers(context));
     for (const SSHConfigImporter::ParsedHost &host : plan.newHosts) {
-        QString line = QStringLiteral("%1\t%2@%3 · %4").arg(host.alias, host.user, host.host).arg(host.port);
+        QString line = QStringLiteral("%1\t%2@%3 · %4")
+                           .arg(visible(host.alias), visible(host.user), visible(host.host))
+                           .arg(host.port);
         if (host.identityFile)
-            line += u'\t' + *host.identityFile;
+            line += u'\t' + visible(*host.identityFile);
         say(line);
     }
     if (plan.skipped > 0)

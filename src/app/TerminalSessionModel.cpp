@@ -207,12 +207,10 @@ void TerminalSessionModel::handleOutput(quint64 attempt, const QByteArray &chunk
     const QString text = QString::fromUtf8(chunk);
     const bool looksLikeFailure = ConnectionHints::message(text, authMode).has_value() ||
                                   text.toLower().contains(QLatin1StringView("warning:"));
-    if (!m_didConnect && !looksLikeFailure) {
-        m_didConnect = true;
-        setPhase(Phase::connected);
-        m_server->setLastConnectedAt(m_now());
-        saveContext();
-    }
+    // Output counts as the remote side's only once ssh has opened the remote terminal (it then
+    // leaves line mode): before that everything is ssh's own talk, whatever it says.
+    if (!m_didConnect && !looksLikeFailure && m_pty && m_pty->reachedRawMode())
+        markConnected();
     if (TerminalSurface *view = surface())
         view->feed(chunk);
     if (const auto hint = m_hints.scan(text, authMode)) {
@@ -221,10 +219,21 @@ void TerminalSessionModel::handleOutput(quint64 attempt, const QByteArray &chunk
     }
 }
 
+void TerminalSessionModel::markConnected()
+{
+    m_didConnect = true;
+    setPhase(Phase::connected);
+    m_server->setLastConnectedAt(m_now());
+    saveContext();
+}
+
 void TerminalSessionModel::handleExit(quint64 attempt, std::optional<int> code)
 {
     if (attempt != m_attempt || m_finalized)
         return;
+    // A remote shell that ended before printing anything was still reached.
+    if (!m_didConnect && m_server && m_pty && m_pty->reachedRawMode())
+        markConnected();
     if (TerminalSurface *view = surface())
         view->feedText(endedText());
     if (m_didConnect || code == 0) {

@@ -100,6 +100,7 @@ private:
     bool startProcess(const std::optional<QString> &askPassPath);
     void handleOutput(quint64 attempt, const QByteArray &chunk);
     void handleExit(quint64 attempt, std::optional<int> code);
+    void markConnected();
     void finalize(std::optional<int> code, SessionEndReason reason);
     void trimHistory();
     void saveContext();

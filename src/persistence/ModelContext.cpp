@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -55,15 +56,10 @@ Expected<std::unique_ptr<ModelContext>, StoreError> ModelContext::load(SqliteDat
     }
     if (auto linked = context->loadServerTags(); !linked)
         return Unexpected{linked.error()};
-    for (RecordType type : insertOrder) {
-        const Table &table = Table::of(type);
-        auto statement = database.prepare("SELECT coalesce(max(pk), 0) FROM " + table.sqlName());
-        if (!statement)
-            return Unexpected{statement.error()};
-        if (statement->step() != SqliteStatement::Step::row)
-            return Unexpected{database.lastError(StoreError::Kind::readFailed)};
-        context->extent(type).nextKey = statement->int64(0) + 1;
-    }
+    auto version = context->dataVersion();
+    if (!version)
+        return Unexpected{version.error()};
+    context->m_dataVersion = *version;
     return context;
 }
 
@@ -126,12 +122,26 @@ Record *ModelContext::materialize(const Table &table, const SqliteStatement &row
 
 void ModelContext::adopt(Record *record, qint64 key, bool persisted)
 {
-    record->m_tracking = {this, key, persisted ? Record::Tracking::clean : Record::Tracking::inserted, persisted};
+    record->m_tracking = {this, key, persisted ? Record::Tracking::clean : Record::Tracking::inserted,
+                          persisted};
     record->setParent(this);
     Extent &records = extent(record->recordType());
     records.byKey.insert(key, record);
-    if (Table::of(record->recordType()).loadedAtOpen())
-        records.ordered.push_back(record);  // keys only grow, so the order holds
+    if (Table::of(record->recordType()).loadedAtOpen()) {
+        // New records come last, except rows another process added, which are read in later.
+        auto position = std::lower_bound(records.ordered.begin(), records.ordered.end(), record, byStoreKey);
+        records.ordered.insert(position, record);
+    }
+}
+
+// The real key is below every temporary key and above every key read before, so the record keeps
+// its place in the order.
+void ModelContext::setKey(Record *record, qint64 key)
+{
+    Extent &records = extent(record->recordType());
+    records.byKey.remove(record->storeKey());
+    record->m_tracking.key = key;
+    records.byKey.insert(key, record);
 }
 
 void ModelContext::forget(Record *record)
@@ -185,9 +195,11 @@ Expected<QList<Record *>, StoreError> ModelContext::fetch(RecordType type, const
 {
     const Table &table = Table::of(type);
     if (descriptor.predicate && !table.column(descriptor.predicate->property))
-        return Unexpected{StoreError(StoreError::Kind::invalidQuery, QString::fromUtf8(descriptor.predicate->property))};
+        return Unexpected{
+            StoreError(StoreError::Kind::invalidQuery, QString::fromUtf8(descriptor.predicate->property))};
     if (descriptor.sort && !table.column(descriptor.sort->property))
-        return Unexpected{StoreError(StoreError::Kind::invalidQuery, QString::fromUtf8(descriptor.sort->property))};
+        return Unexpected{
+            StoreError(StoreError::Kind::invalidQuery, QString::fromUtf8(descriptor.sort->property))};
 
     QList<Record *> records;
     if (table.loadedAtOpen()) {
@@ -205,8 +217,9 @@ Expected<QList<Record *>, StoreError> ModelContext::fetch(RecordType type, const
         }
     }
     if (descriptor.sort) {
-        std::sort(records.begin(), records.end(),
-                  [&](const Record *left, const Record *right) { return sortsBefore(*left, *right, descriptor); });
+        std::sort(records.begin(), records.end(), [&](const Record *left, const Record *right) {
+            return sortsBefore(*left, *right, descriptor);
+        });
     }
     if (descriptor.limit && records.size() > *descriptor.limit)
         records.resize(std::max<qsizetype>(0, *descriptor.limit));
@@ -280,7 +293,7 @@ void ModelContext::insert(Record *record)
         return;
     }
     Extent &records = extent(record->recordType());
-    adopt(record, records.nextKey++, false);
+    adopt(record, records.nextTemporaryKey++, false);
     m_pending.append(record);
     insertRelated(record);
     emit recordInserted(record);
@@ -386,14 +399,23 @@ Expected<void, StoreError> ModelContext::save()
     }
     if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
         return begun;
-    if (auto written = writePending(); !written) {
+    m_rekeyed.clear();
+    const auto undo = [this] {
         (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
+        // The rows that got these keys are gone with the transaction.
+        for (auto it = m_rekeyed.crbegin(); it != m_rekeyed.crend(); ++it)
+            setKey(it->record, it->temporaryKey);
+        m_rekeyed.clear();
+    };
+    if (auto written = writePending(); !written) {
+        undo();
         return written;
     }
     if (auto committed = m_database.execute("COMMIT", StoreError::Kind::writeFailed); !committed) {
-        (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
+        undo();
         return committed;
     }
+    m_rekeyed.clear();
     const QList<Record *> written = std::exchange(m_pending, {});
     for (Record *record : written) {
         if (record->m_tracking.state == Record::Tracking::deleted) {
@@ -457,9 +479,18 @@ Expected<void, StoreError> ModelContext::writeRow(const Table &table, Record *re
     const auto &columns = table.columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
         columns[i]->bind(*record, *statement, firstColumn + int(i));
-    statement->bindInt64(isInsert ? 1 : int(columns.size()) + 1, record->storeKey());
+    // A new row takes its key from the store, inside this write transaction: another process may
+    // have added rows since this one last read the file.
+    if (isInsert)
+        statement->bindNull(1);
+    else
+        statement->bindInt64(int(columns.size()) + 1, record->storeKey());
     if (!statement->run())
         return Unexpected{m_database.lastError(StoreError::Kind::writeFailed)};
+    if (isInsert) {
+        m_rekeyed.append({record, record->storeKey()});
+        setKey(record, m_database.lastInsertedRowId());
+    }
     return {};
 }
 
@@ -567,5 +598,157 @@ Expected<void, StoreError> ModelContext::reload(Record *record)
     if (step == SqliteStatement::Step::failed)
         return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
     static_cast<Server *>(record)->setTags(tags);
+    return {};
+}
+
+Expected<qint64, StoreError> ModelContext::dataVersion()
+{
+    auto statement = m_database.prepare("PRAGMA data_version");
+    if (!statement)
+        return Unexpected{statement.error()};
+    if (statement->step() != SqliteStatement::Step::row)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+    return statement->int64(0);
+}
+
+bool ModelContext::hasPendingChanges(const Record *record) const
+{
+    return record->m_tracking.state != Record::Tracking::clean;
+}
+
+void ModelContext::watchStore(int intervalMs)
+{
+    if (!m_storeWatch) {
+        m_storeWatch = new QTimer(this);
+        connect(m_storeWatch, &QTimer::timeout, this, [this] {
+            if (auto refreshed = refreshFromStore(); !refreshed)
+                qCWarning(lcModelContext)
+                    << "cannot read changes of another process:" << refreshed.error().description();
+        });
+    }
+    m_storeWatch->start(intervalMs);
+}
+
+Expected<bool, StoreError> ModelContext::refreshFromStore()
+{
+    // data_version changes only when another connection commits.
+    auto version = dataVersion();
+    if (!version)
+        return Unexpected{version.error()};
+    if (*version == m_dataVersion)
+        return false;
+    m_dataVersion = *version;
+    QScopedValueRollback restoring(m_restoring, true);
+    for (RecordType type : {RecordType::group, RecordType::tag, RecordType::server}) {
+        if (auto refreshed = refreshType(type); !refreshed)
+            return Unexpected{refreshed.error()};
+    }
+    if (auto linked = refreshServerTags(); !linked)
+        return Unexpected{linked.error()};
+    if (auto sessions = refreshSessions(); !sessions)
+        return Unexpected{sessions.error()};
+    return true;
+}
+
+Expected<void, StoreError> ModelContext::refreshType(RecordType type)
+{
+    const Table &table = Table::of(type);
+    auto statement = m_database.prepare(table.selectSql() + " ORDER BY pk");
+    if (!statement)
+        return Unexpected{statement.error()};
+    QSet<qint64> inFile;
+    QList<Record *> added;
+    SqliteStatement::Step step;
+    while ((step = statement->step()) == SqliteStatement::Step::row) {
+        const qint64 key = statement->int64(0);
+        inFile.insert(key);
+        Record *record = resolve(type, key);
+        if (!record) {
+            added.append(materialize(table, *statement));
+        } else if (!hasPendingChanges(record)) {
+            const auto &columns = table.columns();
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                columns[i]->read(*record, *statement, int(i) + 1, m_resolve);
+        }
+    }
+    if (step == SqliteStatement::Step::failed)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+
+    // Rows another process deleted; records this context changed or deleted itself stay as they are.
+    const std::vector<Record *> known = extent(type).ordered;
+    for (Record *record : known) {
+        if (record->m_tracking.persisted && !hasPendingChanges(record) &&
+            !inFile.contains(record->storeKey())) {
+            if (auto *server = qobject_cast<Server *>(record)) {
+                for (SessionRecord *session : QList<SessionRecord *>(server->m_sessions))
+                    dropRemoved(session);
+            }
+            dropRemoved(record);
+        }
+    }
+    for (Record *record : std::as_const(added))
+        emit recordInserted(record);
+    return {};
+}
+
+void ModelContext::dropRemoved(Record *record)
+{
+    record->m_tracking.state = Record::Tracking::deleted;
+    detachRelations(record);
+    emit recordRemoved(record);
+    forget(record);
+}
+
+Expected<void, StoreError> ModelContext::refreshServerTags()
+{
+    auto statement = m_database.prepare("SELECT serverPk, tagPk FROM serverTags ORDER BY serverPk, position");
+    if (!statement)
+        return Unexpected{statement.error()};
+    QHash<qint64, QList<Tag *>> tagsOf;
+    SqliteStatement::Step step;
+    while ((step = statement->step()) == SqliteStatement::Step::row) {
+        if (auto *tag = static_cast<Tag *>(resolve(RecordType::tag, statement->int64(1))))
+            tagsOf[statement->int64(0)].append(tag);
+    }
+    if (step == SqliteStatement::Step::failed)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+    for (Record *record : extent(RecordType::server).ordered) {
+        if (record->m_tracking.persisted && !hasPendingChanges(record))
+            static_cast<Server *>(record)->setTags(tagsOf.value(record->storeKey()));
+    }
+    return {};
+}
+
+// Session records are read per server when asked for: loaded ones are read again or dropped, and
+// each server's history is asked for afresh the next time, which brings in new rows.
+Expected<void, StoreError> ModelContext::refreshSessions()
+{
+    const Table &table = Table::of(RecordType::session);
+    const QList<Record *> loaded = extent(RecordType::session).byKey.values();
+    for (Record *record : loaded) {
+        if (!record->m_tracking.persisted || hasPendingChanges(record))
+            continue;
+        auto statement = m_database.prepare(table.selectSql() + " WHERE pk = ?");
+        if (!statement)
+            return Unexpected{statement.error()};
+        statement->bindInt64(1, record->storeKey());
+        const SqliteStatement::Step step = statement->step();
+        if (step == SqliteStatement::Step::failed)
+            return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+        if (step == SqliteStatement::Step::done) {
+            dropRemoved(record);
+            continue;
+        }
+        const auto &columns = table.columns();
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            columns[i]->read(*record, *statement, int(i) + 1, m_resolve);
+    }
+    for (Record *record : extent(RecordType::server).ordered) {
+        auto *server = static_cast<Server *>(record);
+        if (server->m_sessionsLoaded && server->m_tracking.persisted) {
+            server->m_sessionsLoaded = false;
+            emit server->sessionsChanged();
+        }
+    }
     return {};
 }

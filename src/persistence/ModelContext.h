@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Column.h"
 #include "Expected.h"
 #include "FetchDescriptor.h"
 #include "Record.h"
 #include "RecordContext.h"
-#include "Column.h"
 #include "StoreError.h"
 
 #include <QHash>
@@ -19,6 +19,7 @@ class Server;
 class SqliteDatabase;
 class SqliteStatement;
 class Table;
+class QTimer;
 
 // The main context of the store: a unit of work over the store file. It owns every record it
 // holds, tracks inserts, changes and deletes until save() writes them in one transaction, and can
@@ -58,6 +59,14 @@ public:
     Expected<void, StoreError> rollback();
 
     bool hasChanges() const { return !m_pending.isEmpty(); }
+
+    // Another process (the command line, a second window) may write the same store file. When it
+    // has, servers, groups and tags are read again: new ones are inserted, gone ones removed and
+    // changed ones updated, all with the usual signals so live queries follow. Records with unsaved
+    // changes of this context keep them. Returns whether the store had changed.
+    Expected<bool, StoreError> refreshFromStore();
+    // Checks for changes by other processes this often, from the event loop.
+    void watchStore(int intervalMs);
     // Part of the store now: inserted or loaded, and not deleted.
     bool isLive(const Record *record) const;
 
@@ -75,9 +84,16 @@ signals:
 
 private:
     struct Extent {
-        std::vector<Record *> ordered;  // types kept in memory, by store key
+        std::vector<Record *> ordered; // types kept in memory, by store key
         QHash<qint64, Record *> byKey;
-        qint64 nextKey = 1;
+        // Records not yet saved count up from here; the store gives them their real keys inside
+        // the transaction that writes them, so two processes never pick the same one.
+        qint64 nextTemporaryKey = temporaryKeyBase;
+    };
+    static constexpr qint64 temporaryKeyBase = qint64(1) << 62;
+    struct Rekeyed {
+        Record *record;
+        qint64 temporaryKey;
     };
 
     explicit ModelContext(SqliteDatabase &database);
@@ -92,6 +108,14 @@ private:
     Expected<QList<Record *>, StoreError> sessionCandidates(const FetchDescriptor &descriptor);
     Record *materialize(const Table &table, const SqliteStatement &row);
     void adopt(Record *record, qint64 key, bool persisted);
+    void setKey(Record *record, qint64 key);
+    Expected<qint64, StoreError> dataVersion();
+    Expected<void, StoreError> refreshType(RecordType type);
+    Expected<void, StoreError> refreshServerTags();
+    Expected<void, StoreError> refreshSessions();
+    bool hasPendingChanges(const Record *record) const;
+    // A record whose row another process deleted leaves this context too.
+    void dropRemoved(Record *record);
     void forget(Record *record);
     void insertRelated(Record *record);
     void detachRelations(Record *record);
@@ -108,5 +132,9 @@ private:
     const RecordResolver m_resolve;
     std::array<Extent, 4> m_extents;
     QList<Record *> m_pending;
+    // Inserts of the transaction in progress, put back on their temporary keys if it fails.
+    QList<Rekeyed> m_rekeyed;
     bool m_restoring = false;
+    qint64 m_dataVersion = 0;
+    QTimer *m_storeWatch = nullptr;
 };

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +19,10 @@
 namespace {
 
 constexpr const char *storeName = "Tidewick";
+constexpr int storeWatchIntervalMs = 1000;
 
-Expected<std::unique_ptr<ModelContainer>, StoreError> openDatabase(const QString &path, const QString &location)
+Expected<std::unique_ptr<ModelContainer>, StoreError> openDatabase(const QString &path,
+                                                                   const QString &location)
 {
     auto database = SqliteDatabase::open(path);
     if (!database)
@@ -30,19 +35,48 @@ Expected<std::unique_ptr<ModelContainer>, StoreError> openDatabase(const QString
     return std::make_unique<ModelContainer>(std::move(*database), std::move(*context), location);
 }
 
-// The folder and the file are private to the user: the inventory says where every server is.
-Expected<void, StoreError> preparePrivateFile(const QString &path)
+StoreError systemError(const QString &path, int error)
 {
-    const QString folder = QFileInfo(path).absolutePath();
+    return StoreError(StoreError::Kind::cannotOpen,
+                      path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(error)));
+}
+
+// The folder must exist and be writable by its owner. A folder the user made read-only is refused
+// as it is: root could write into it anyway, and its mode is the user's decision.
+Expected<void, StoreError> checkFolder(const QString &folder)
+{
     if (!QDir().mkpath(folder))
         return Unexpected{StoreError(StoreError::Kind::cannotOpen, folder)};
-    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return Unexpected{StoreError(StoreError::Kind::cannotOpen, QString::fromLocal8Bit(strerror(errno)))};
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    ::close(fd);
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return Unexpected{systemError(folder, errno)};
+    if ((info.st_mode & S_IWUSR) == 0)
+        return Unexpected{systemError(folder, EACCES)};
     return {};
+}
+
+// A missing store file is created private to the user; an existing path must be a regular file
+// (a FIFO would block the open, a device would feed the engine endless bytes). Nothing's mode is
+// changed here: that waits until the file has proved to be a store of ours.
+Expected<void, StoreError> checkFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return Unexpected{systemError(path, errno)};
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!regular)
+        return Unexpected{StoreError(StoreError::Kind::cannotOpen, path + QStringLiteral(": 不是普通文件"))};
+    return {};
+}
+
+// The folder and the file are private to the user: the inventory says where every server is.
+void makePrivate(const QString &path)
+{
+    ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), S_IRWXU);
+    ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR);
 }
 
 } // namespace
@@ -65,9 +99,17 @@ Expected<std::unique_ptr<ModelContainer>, StoreError> makeContainer(bool inMemor
 
 Expected<std::unique_ptr<ModelContainer>, StoreError> openContainer(const QString &path)
 {
-    if (auto prepared = preparePrivateFile(path); !prepared)
-        return Unexpected{prepared.error()};
-    return openDatabase(path, path);
+    if (auto folder = checkFolder(QFileInfo(path).absolutePath()); !folder)
+        return Unexpected{folder.error()};
+    if (auto file = checkFile(path); !file)
+        return Unexpected{file.error()};
+    auto container = openDatabase(path, path);
+    if (!container)
+        return container;
+    makePrivate(path);
+    // The command line may import while the window runs: the window picks its changes up.
+    (*container)->mainContext()->watchStore(storeWatchIntervalMs);
+    return container;
 }
 
 } // namespace Persistence

@@ -23,7 +23,9 @@ Expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(const
     return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(handle));
 }
 
-SqliteDatabase::SqliteDatabase(sqlite3 *handle) : m_handle(handle) {}
+SqliteDatabase::SqliteDatabase(sqlite3 *handle) : m_handle(handle)
+{
+}
 
 SqliteDatabase::~SqliteDatabase()
 {
@@ -59,8 +61,13 @@ Expected<SqliteStatement, StoreError> SqliteDatabase::prepare(const QByteArray &
     return SqliteStatement(statement);
 }
 
+qint64 SqliteDatabase::lastInsertedRowId() const
+{
+    return sqlite3_last_insert_rowid(m_handle);
+}
+
 StoreError SqliteDatabase::lastError(StoreError::Kind kind) const
 {
-    return StoreError::fromSqlite(sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle)),
-                                  kind);
+    return StoreError::fromSqlite(sqlite3_extended_errcode(m_handle),
+                                  QString::fromUtf8(sqlite3_errmsg(m_handle)), kind);
 }

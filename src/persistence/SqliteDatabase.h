@@ -28,6 +28,9 @@ public:
     // A cached statement, reset and ready for binding. Valid until the database is destroyed.
     Expected<SqliteStatement, StoreError> prepare(const QByteArray &sql);
 
+    // The row id SQLite gave the last row this connection inserted.
+    qint64 lastInsertedRowId() const;
+
     // The connection's last failure as a store error of the given kind (or a more precise one).
     StoreError lastError(StoreError::Kind kind) const;
 

@@ -1,5 +1,7 @@
 #include "AskPassInstaller.h"
 
+#include "AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -7,9 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace AskPassInstaller {
 
@@ -34,27 +34,28 @@ Expected<void, Error> makePrivatePath(const QString &path)
     return {};
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 } // namespace
 
 QString scriptText()
 {
+    // ssh asks everything through this helper once it is forced to: the password, and also
+    // whether to trust a host key it does not know yet. Only a password prompt is answered from
+    // the keyring (ssh's own "user@host's password: ", or a server's "Password: "); every other
+    // question is put, in ssh's own words, to the person in the terminal ssh runs in, and their
+    // answer goes back to ssh. A key's passphrase is typed without echo, as ssh itself would ask.
     return QStringLiteral("#!/bin/sh\n"
-                          "exec /usr/bin/secret-tool lookup service \"dev.kelvar.tidewick.password\" "
-                          "account \"$TIDEWICK_ACCOUNT\"");
+                          "case \"$1\" in\n"
+                          "*\"'s password: \"|\"Password:\"*|\"(\"*\") Password:\"*)\n"
+                          "    exec /usr/bin/secret-tool lookup service \"dev.kelvar.tidewick.password\" "
+                          "account \"$TIDEWICK_ACCOUNT\" ;;\n"
+                          "esac\n"
+                          "printf '%s' \"$1\" >/dev/tty || exit 1\n"
+                          "case \"$1\" in *passphrase*) stty -echo </dev/tty ;; esac\n"
+                          "IFS= read -r answer </dev/tty\n"
+                          "status=$?\n"
+                          "case \"$1\" in *passphrase*) stty echo </dev/tty; printf '\\n' >/dev/tty ;; esac\n"
+                          "[ $status -eq 0 ] || exit 1\n"
+                          "printf '%s\\n' \"$answer\"");
 }
 
 Expected<QString, Error> ensureScript()
@@ -66,24 +67,10 @@ Expected<QString, Error> ensureScript()
         return Unexpected{made.error()};
 
     // A reader (ssh's askpass child of an earlier connection) sees the old file or the new one,
-    // never a partial one: the text goes to a temporary file that is renamed over the script.
+    // never a partial one.
     const QString path = folder + QStringLiteral("/askpass.sh");
-    QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.askpass.sh.XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return failure(folder);
-    bool done = writeAll(fd, scriptText().toUtf8()) && ::fchmod(fd, S_IRWXU) == 0 && ::fsync(fd) == 0;
-    int error = done ? 0 : errno;
-    ::close(fd);
-    if (done && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        done = false;
-        error = errno;
-    }
-    if (!done) {
-        ::unlink(temporary.constData());
-        errno = error;
-        return failure(path);
-    }
+    if (auto written = AtomicFileWriter::write(path, scriptText().toUtf8(), S_IRWXU); !written)
+        return Unexpected{Error{path, written.error()}};
     return path;
 }
 

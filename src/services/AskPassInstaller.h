@@ -5,7 +5,9 @@
 #include <QString>
 
 // The askpass script through which ssh reads a server's password from the keyring without asking
-// the user. It holds no secret: it looks the password up by the account in TIDEWICK_ACCOUNT.
+// the user. It holds no secret: it looks the password up by the account in TIDEWICK_ACCOUNT. Any
+// other question ssh asks through it (a new host key above all) goes to the person in the
+// terminal, so it is never answered with the password.
 namespace AskPassInstaller {
 
 // Why the script could not be written: the file-system path and the system's message.
@@ -16,7 +18,7 @@ struct Error {
     QString description() const { return path + QStringLiteral(": ") + message; }
 };
 
-// The script's text: two lines, no newline after the second.
+// The script's text, without a newline after the last line.
 QString scriptText();
 
 // (Re)writes $XDG_DATA_HOME/Tidewick/askpass/askpass.sh atomically with mode 0700 (missing folders

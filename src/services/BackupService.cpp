@@ -1,14 +1,23 @@
 #include "BackupService.h"
 
+#include "AtomicFileWriter.h"
+#include "BackupStreamReader.h"
 #include "ModelContext.h"
+#include "RegularFile.h"
 #include "Server.h"
+#include "ServerFieldRules.h"
 #include "ServerGroup.h"
 #include "SessionRecord.h"
 #include "Tag.h"
 
 #include <QHash>
-#include <QJsonDocument>
 #include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <sys/stat.h>
 
 namespace BackupService {
 
@@ -35,6 +44,34 @@ template <typename E> bool isRawValueOf(const QString &raw)
     return false;
 }
 
+// Values that are handed to ssh, copied or printed must be what they look like, and of a size a
+// real server has.
+std::optional<QString> fieldProblem(const ServerDTO &server)
+{
+    using namespace ServerFieldRules;
+    const QString keyPath = server.privateKeyPath.value_or(QString());
+    const struct {
+        const QString &value;
+        qsizetype maxLength;
+        const char16_t *label;
+    } usedFields[] = {
+        {server.host, maxHostLength, u"主机地址"},
+        {server.username, maxUsernameLength, u"登录用户"},
+        {server.domain, maxHostLength, u"域名"},
+        {keyPath, maxKeyPathLength, u"私钥路径"},
+    };
+    for (const auto &field : usedFields) {
+        if (hasControlCharacter(field.value))
+            return QString::fromUtf16(field.label) + QStringLiteral("含有控制字符");
+        if (field.value.size() > field.maxLength)
+            return QString::fromUtf16(field.label) + QStringLiteral("超过 %1 个字符").arg(field.maxLength);
+    }
+    // A name is only shown, and printed with its control characters made visible.
+    if (server.name.size() > maxNameLength)
+        return QStringLiteral("名称超过 %1 个字符").arg(maxNameLength);
+    return std::nullopt;
+}
+
 // The first reason a server cannot be imported, or nothing.
 std::optional<QString> serverProblem(const ServerDTO &server, const QSet<QUuid> &groupIds,
                                      const QSet<QUuid> &tagIds)
@@ -55,7 +92,7 @@ std::optional<QString> serverProblem(const ServerDTO &server, const QSet<QUuid> 
         if (!tagIds.contains(tagId))
             return QStringLiteral("引用了备份中不存在的标签");
     }
-    return std::nullopt;
+    return fieldProblem(server);
 }
 
 // The file's identifier when it is still free, a fresh one otherwise; either way it is taken.
@@ -151,6 +188,8 @@ QString ImportError::description() const
             .arg(supportedVersion);
     case Kind::invalid:
         return QStringLiteral("备份文件校验未通过：") + m_reason;
+    case Kind::cannotRead:
+        return QStringLiteral("无法读取备份文件：") + m_reason;
     case Kind::unreadable:
         break;
     }
@@ -196,13 +235,21 @@ QByteArray encode(const BackupDocument &document)
     return document.toJson();
 }
 
-Expected<BackupDocument, ImportError> decode(const QByteArray &bytes)
+Expected<void, QString> exportTo(ModelContext &context, const QString &path)
 {
-    QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !json.isObject())
-        return Unexpected{ImportError::unreadable()};
-    auto document = BackupDocument::fromJson(json.object());
+    auto document = makeDocument(context);
+    if (!document)
+        return Unexpected{document.error().description()};
+    return AtomicFileWriter::write(path, encode(*document), S_IRUSR | S_IWUSR);
+}
+
+namespace {
+
+Expected<BackupDocument, ImportError> checked(BackupStreamReader &reader)
+{
+    auto document = reader.read();
+    if (!document && reader.failure() == BackupStreamReader::Failure::readError)
+        return Unexpected{ImportError::cannotRead(QString::fromLocal8Bit(std::strerror(errno)))};
     if (!document)
         return Unexpected{ImportError::unreadable()};
     if (document->version > supportedVersion)
@@ -210,6 +257,29 @@ Expected<BackupDocument, ImportError> decode(const QByteArray &bytes)
     if (auto valid = validate(*document); !valid)
         return Unexpected{valid.error()};
     return std::move(*document);
+}
+
+} // namespace
+
+Expected<BackupDocument, ImportError> decode(const QByteArray &bytes)
+{
+    qsizetype offset = 0;
+    BackupStreamReader reader([&](char *buffer, qint64 capacity) {
+        const qint64 count = std::min<qint64>(capacity, bytes.size() - offset);
+        std::memcpy(buffer, bytes.constData() + offset, std::size_t(count));
+        offset += count;
+        return count;
+    });
+    return checked(reader);
+}
+
+Expected<BackupDocument, ImportError> decodeFile(const QString &path)
+{
+    auto file = RegularFile::open(path, std::numeric_limits<qint64>::max());
+    if (!file)
+        return Unexpected{ImportError::cannotRead(file.error().message)};
+    BackupStreamReader reader([&](char *buffer, qint64 capacity) { return file->read(buffer, capacity); });
+    return checked(reader);
 }
 
 Expected<void, ImportError> validate(const BackupDocument &document)

@@ -39,7 +39,7 @@ struct ImportSummary {
 // Why a file cannot be imported, with the text the user sees.
 class ImportError {
 public:
-    enum class Kind { unsupportedVersion, invalid, unreadable };
+    enum class Kind { unsupportedVersion, invalid, unreadable, cannotRead };
 
     static ImportError unsupportedVersion(qint64 version)
     {
@@ -47,6 +47,8 @@ public:
     }
     static ImportError invalid(const QString &reason) { return ImportError(Kind::invalid, 0, reason); }
     static ImportError unreadable() { return ImportError(Kind::unreadable, 0, {}); }
+    // The file itself could not be read (missing, not a regular file, a read error).
+    static ImportError cannotRead(const QString &reason) { return ImportError(Kind::cannotRead, 0, reason); }
 
     Kind kind() const { return m_kind; }
     qint64 version() const { return m_version; }
@@ -70,7 +72,14 @@ private:
 Expected<BackupDocument, StoreError> makeDocument(ModelContext &context);
 // Indented UTF-8 JSON with sorted keys and every "/" escaped.
 QByteArray encode(const BackupDocument &document);
+// The whole store written to a file, mode 0600 (it holds the whole inventory), through
+// AtomicFileWriter: a failure leaves an earlier file at that path untouched. The error is the
+// reason the user reads after "导出失败：".
+Expected<void, QString> exportTo(ModelContext &context, const QString &path);
 Expected<BackupDocument, ImportError> decode(const QByteArray &bytes);
+// Reads the file as it goes, holding its records but never the whole file or a tree of it. Only a
+// regular file is read: a FIFO or a device is refused without waiting.
+Expected<BackupDocument, ImportError> decodeFile(const QString &path);
 Expected<void, ImportError> validate(const BackupDocument &document);
 ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &existingServers);
 // Writes the planned servers (and every group and tag of the document) in one save. A save that

@@ -14,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -218,6 +219,7 @@ void PTYSession::readLoop()
     while (!m_released.load(std::memory_order_acquire)) {
         const ssize_t count = ::read(m_masterFD, buffer.data(), buffer.size());
         if (count > 0) {
+            noteTerminalMode();
             m_onOutput(QByteArray(buffer.data(), count));
             continue;
         }
@@ -236,6 +238,15 @@ void PTYSession::readLoop()
     }
 }
 
+void PTYSession::noteTerminalMode()
+{
+    if (m_reachedRawMode.load(std::memory_order_relaxed))
+        return;
+    termios mode{};
+    if (::tcgetattr(m_masterFD, &mode) == 0 && (mode.c_lflag & ICANON) == 0)
+        m_reachedRawMode.store(true, std::memory_order_release);
+}
+
 void PTYSession::finish()
 {
     {
@@ -244,6 +255,7 @@ void PTYSession::finish()
             return;
         m_finished = true;
     }
+    noteTerminalMode(); // a child that left line mode and ended without a word
     if (!awaitChildExit())
         return;
     m_onExit(reapChild());

@@ -49,6 +49,10 @@ public:
     void terminate();
 
     pid_t childPID() const { return m_childPID; }
+    // Whether the child has switched its terminal out of line mode (no ICANON) since it started.
+    // ssh does that only once a session with a remote terminal is open, after the login, so this is
+    // how a reached remote shell is told from ssh's own messages, whatever their wording.
+    bool reachedRawMode() const { return m_reachedRawMode.load(std::memory_order_acquire); }
     int masterFD() const { return m_masterFD; }
 
 private:
@@ -71,6 +75,11 @@ private:
 
     std::mutex m_lock;
     bool m_finished = false; // guarded by m_lock; the exit report is delivered at most once
+
+    // Set by the reader, checked after each read before the chunk is handed on: a chunk printed
+    // by the remote shell finds it set.
+    std::atomic<bool> m_reachedRawMode{false};
+    void noteTerminalMode();
 
     // Set when the owner releases the session: the reader stops at once, even amid a flood.
     std::atomic<bool> m_released{false};

@@ -1,11 +1,11 @@
 #include "SSHConfigImporter.h"
 
 #include "ModelContext.h"
+#include "RegularFile.h"
 #include "Server.h"
+#include "ServerFieldRules.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -48,6 +48,62 @@ std::optional<qint64> portValue(QStringView text)
     return port;
 }
 
+// The words of a line as OpenSSH splits them: spaces, tabs and "=" separate words, and a part in
+// double quotes keeps its spaces and "=" and loses its quotes. Nothing when a quote is left open,
+// which OpenSSH refuses too.
+std::optional<QStringList> words(QStringView line)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            else
+                word += c;
+        } else if (c == u'"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == u' ' || c == u'\t' || c == u'=') {
+            if (inWord)
+                words.append(std::exchange(word, QString()));
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+bool isUsableValue(const QString &value, qsizetype maxLength)
+{
+    return value.size() <= maxLength && !ServerFieldRules::hasControlCharacter(value);
+}
+
+// An entry whose values no real server has (control characters, absurd lengths) is left out.
+bool isUsable(const ParsedHost &host)
+{
+    using namespace ServerFieldRules;
+    return isUsableValue(host.alias, maxNameLength) && isUsableValue(host.host, maxHostLength) &&
+           isUsableValue(host.user, maxUsernameLength) &&
+           (!host.identityFile || isUsableValue(*host.identityFile, maxKeyPathLength));
+}
+
+// Ends the current entry, keeping it when it is usable.
+void finishEntry(std::optional<ParsedHost> &current, QList<ParsedHost> &hosts)
+{
+    if (current && isUsable(*current))
+        hosts.append(*current);
+    current.reset();
+}
+
 QString serverKey(const QString &host, qint64 port, const QString &user)
 {
     return host + u'|' + QString::number(port) + u'|' + user;
@@ -87,15 +143,13 @@ QList<ParsedHost> parse(const QString &text)
         line = trimmedHorizontally(line);
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        const QStringList words = line.toString().replace(u'=', u' ').split(u' ', Qt::SkipEmptyParts);
-        if (words.size() < 2)
+        const std::optional<QStringList> lineWords = words(line);
+        if (!lineWords || lineWords->size() < 2)
             continue;
-        const QString keyword = words[0].toLower();
-        const QString &value = words[1];
+        const QString keyword = lineWords->at(0).toLower();
+        const QString &value = lineWords->at(1);
         if (keyword == u"host") {
-            if (current)
-                hosts.append(*current);
-            current.reset();
+            finishEntry(current, hosts);
             // A pattern matches many machines and names none of them.
             if (!value.contains(u'*') && !value.contains(u'?'))
                 current = ParsedHost{value, value, userName, 22, std::nullopt};
@@ -113,26 +167,22 @@ QList<ParsedHost> parse(const QString &text)
                 current->identityFile = value;
         }
     }
-    if (current)
-        hosts.append(*current);
+    finishEntry(current, hosts);
     return hosts;
 }
 
 Expected<QList<ParsedHost>, ImportError> parseFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    auto file = RegularFile::open(path, maxConfigBytes);
+    if (!file && file.error().kind == RegularFile::Error::Kind::notFound)
         return Unexpected{ImportError::fileNotFound()};
-    if (info.isDir())
-        return Unexpected{ImportError::readFailed(QStringLiteral("这是一个文件夹，不是文件"))};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Unexpected{ImportError::readFailed(file.errorString())};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Unexpected{ImportError::readFailed(file.errorString())};
+    if (!file)
+        return Unexpected{ImportError::readFailed(file.error().message)};
+    const auto bytes = file->readAll();
+    if (!bytes)
+        return Unexpected{ImportError::readFailed(bytes.error().message)};
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return Unexpected{ImportError::readFailed(QStringLiteral("文件内容不是有效的 UTF-8 文本"))};
     return parse(text);

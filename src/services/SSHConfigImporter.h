@@ -56,6 +56,10 @@ private:
     QString m_reason;
 };
 
+// No real configuration comes near this; a larger file is refused before it is read.
+inline constexpr qint64 maxConfigBytes = 16 * 1024 * 1024;
+
+// Host entries with control characters or absurdly long values are left out, like wildcard ones.
 QList<ParsedHost> parse(const QString &text);
 Expected<QList<ParsedHost>, ImportError> parseFile(const QString &path);
 // ~/.ssh/config of the current user; an empty result is noValidHosts.

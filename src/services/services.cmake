@@ -4,12 +4,16 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
 target_sources(tidewickcore PRIVATE
     services/AskPassInstaller.cpp services/AskPassInstaller.h
+    services/AtomicFileWriter.cpp services/AtomicFileWriter.h
     services/BackupService.cpp services/BackupService.h
+    services/BackupStreamReader.cpp services/BackupStreamReader.h
     services/ConnectionHints.cpp services/ConnectionHints.h
     services/ConnectionProbe.cpp services/ConnectionProbe.h
     services/KeychainError.cpp services/KeychainError.h
     services/KeychainService.cpp services/KeychainService.h
     services/PTYSession.cpp services/PTYSession.h
+    services/RegularFile.cpp services/RegularFile.h
+    services/ServerFieldRules.cpp services/ServerFieldRules.h
     services/SessionRelay.cpp services/SessionRelay.h
     services/SSHCommandBuilder.cpp services/SSHCommandBuilder.h
     services/SSHConfigImporter.cpp services/SSHConfigImporter.h

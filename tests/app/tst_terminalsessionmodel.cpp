@@ -20,6 +20,9 @@ private:
     RecordingTerminalSurface m_view;
     int m_scripts = 0;
 
+    // What ssh does once the remote terminal is open: the local one leaves line mode.
+    static constexpr const char *remoteShell = "stty raw -echo\n";
+
     QString script(const QByteArray &body)
     {
         const QString path = m_environment->path(QStringLiteral("fake-ssh-%1.sh").arg(++m_scripts));
@@ -113,8 +116,23 @@ private slots:
         QTest::addColumn<int>("reason");
         QTest::addColumn<bool>("connected");
         QTest::addRow("remote shell exits 3 after login")
-            << QByteArray("printf 'Welcome\\r\\n$ '; exit 3") << int(TerminalSessionModel::Phase::ended) << 3
+            << QByteArray(remoteShell) + "printf 'Welcome\\r\\n$ '; exit 3"
+            << int(TerminalSessionModel::Phase::ended) << 3 << int(SessionEndReason::exited) << true;
+        QTest::addRow("remote shell exits 4 before printing")
+            << QByteArray(remoteShell) + "exit 4" << int(TerminalSessionModel::Phase::ended) << 4
             << int(SessionEndReason::exited) << true;
+        // ssh's own words, recognised or not, are no connection.
+        QTest::addRow("identification exchange closed")
+            << QByteArray(
+                   "printf 'kex_exchange_identification: Connection closed by remote host\\r\\n'; exit 255")
+            << int(TerminalSessionModel::Phase::failed) << 255 << int(SessionEndReason::interrupted) << false;
+        QTest::addRow("invalid host name")
+            << QByteArray("printf 'ssh: hostname contains invalid characters\\r\\n'; exit 255")
+            << int(TerminalSessionModel::Phase::failed) << 255 << int(SessionEndReason::interrupted) << false;
+        QTest::addRow("banner, then the login fails")
+            << QByteArray("printf 'Authorized users only\\r\\n'; printf 'Permission denied "
+                          "(publickey).\\r\\n'; exit 255")
+            << int(TerminalSessionModel::Phase::failed) << 255 << int(SessionEndReason::interrupted) << false;
         QTest::addRow("exit 0 before any output")
             << QByteArray("exit 0") << int(TerminalSessionModel::Phase::ended) << 0
             << int(SessionEndReason::exited) << false;
@@ -147,7 +165,8 @@ private slots:
     {
         auto session = model(
             "printf \"Warning: Permanently added '[h]:22' (ED25519) to the list of known hosts.\\r\\n\"\n"
-            "read line\nprintf 'Welcome\\r\\n'\nread line");
+            "read line\n" +
+            QByteArray(remoteShell) + "printf 'Welcome\\r\\n'\nread line");
         QSignalSpy fed(&m_view, &RecordingTerminalSurface::fed);
         QVERIFY(fed.wait(10000));
         QCOMPARE(session->phase(), TerminalSessionModel::Phase::connecting);
@@ -160,7 +179,8 @@ private slots:
 
     void stopEndsTheSessionAndDropsLaterOutput()
     {
-        auto session = model("printf 'Welcome\\r\\n'\nwhile :; do printf 'tick\\r\\n'; done");
+        auto session =
+            model(QByteArray(remoteShell) + "printf 'Welcome\\r\\n'\nwhile :; do printf 'tick\\r\\n'; done");
         QVERIFY(waitForPhase(*session, TerminalSessionModel::Phase::connected));
         const qint64 pid = session->childProcessId();
         QVERIFY(pid > 0);

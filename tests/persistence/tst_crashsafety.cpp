@@ -1,3 +1,4 @@
+#include "BackupService.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
 
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr const char *writerVariable = "TIDEWICK_TEST_STORE_WRITER";
+constexpr const char *exporterVariable = "TIDEWICK_TEST_BACKUP_EXPORTER";
 
 // The child: saves in a tight loop, each save changing a server and adding a session record in
 // one transaction, and reports every save that returned.
@@ -21,7 +23,7 @@ int runWriter(const QString &path)
     Server *server = servers && !servers->isEmpty() ? servers->first() : nullptr;
     if (!server) {
         server = new Server;
-        server->setPort(0);  // the port counts the saves
+        server->setPort(0); // the port counts the saves
         context->insert(server);
     }
     for (qint64 run = server->port() + 1;; ++run) {
@@ -38,6 +40,52 @@ int runWriter(const QString &path)
     }
 }
 
+// The child: exports the store to the same file in a tight loop, the server's name counting the
+// exports, and reports every export that returned. The notes make each file large enough that a
+// kill often lands in the middle of writing it.
+int runExporter(const QString &path)
+{
+    auto container = Persistence::makeContainer(true);
+    if (!container)
+        return 2;
+    ModelContext *context = (*container)->mainContext();
+    auto *server = new Server;
+    server->setHost(QStringLiteral("10.0.0.5"));
+    server->setUsername(QStringLiteral("root"));
+    server->setNotes(QString(400000, QChar(u'记')));
+    context->insert(server);
+    for (qint64 run = 1;; ++run) {
+        server->setName(QStringLiteral("第 %1 次导出").arg(run));
+        if (!BackupService::exportTo(*context, path))
+            return 3;
+        std::printf("%lld\n", static_cast<long long>(run));
+        std::fflush(stdout);
+    }
+}
+
+// Waits for at least `count` reports of a child and returns the last one.
+qint64 awaitReports(QProcess &child, int count)
+{
+    qint64 last = 0;
+    for (int reports = 0; reports < count;) {
+        if (!child.canReadLine() && !child.waitForReadyRead(20000))
+            return -1;
+        while (child.canReadLine()) {
+            last = child.readLine().trimmed().toLongLong();
+            ++reports;
+        }
+    }
+    return last;
+}
+
+void startChild(QProcess &child, const char *variable, const QString &path)
+{
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QString::fromLatin1(variable), path);
+    child.setProcessEnvironment(variables);
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
+
 } // namespace
 
 // A process killed in the middle of a save loses at most that save; the file opens afterwards.
@@ -51,22 +99,10 @@ private slots:
         const QString path = environment.path("Tidewick.sqlite");
         for (int round = 0; round < 3; ++round) {
             QProcess writer;
-            QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-            variables.insert(QString::fromLatin1(writerVariable), path);
-            writer.setProcessEnvironment(variables);
-            writer.start(QCoreApplication::applicationFilePath(), {});
+            startChild(writer, writerVariable, path);
             QVERIFY(writer.waitForStarted());
-
-            qint64 lastReported = 0;
-            int reports = 0;
-            while (reports < 40 + 17 * round) {
-                if (!writer.canReadLine())
-                    QVERIFY2(writer.waitForReadyRead(20000), "the writer stopped reporting saves");
-                while (writer.canReadLine()) {
-                    lastReported = writer.readLine().trimmed().toLongLong();
-                    ++reports;
-                }
-            }
+            qint64 lastReported = awaitReports(writer, 40 + 17 * round);
+            QVERIFY2(lastReported > 0, "the writer stopped reporting saves");
             writer.kill();
             QVERIFY(writer.waitForFinished());
             while (writer.canReadLine())
@@ -86,12 +122,43 @@ private slots:
             QCOMPARE(server->sessions().size(), saved);
         }
     }
+
+    // A killed export leaves the backup of an earlier export whole, never a cut-off file.
+    void killedExportLeavesTheEarlierBackupWhole()
+    {
+        TestEnvironment environment;
+        const QString path = environment.path("备份.json");
+        for (int round = 0; round < 5; ++round) {
+            QProcess exporter;
+            startChild(exporter, exporterVariable, path);
+            QVERIFY(exporter.waitForStarted());
+            qint64 lastReported = awaitReports(exporter, 3 + round);
+            QVERIFY2(lastReported > 0, "the exporter stopped reporting exports");
+            exporter.kill();
+            QVERIFY(exporter.waitForFinished());
+            while (exporter.canReadLine())
+                lastReported = exporter.readLine().trimmed().toLongLong();
+
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+            auto document = BackupService::decode(file.readAll());
+            QVERIFY2(document, "the backup was cut off by the kill");
+            QCOMPARE(document->servers.size(), 1);
+            const QString name = document->servers.first().name;
+            QVERIFY2(name == QStringLiteral("第 %1 次导出").arg(lastReported) ||
+                         name == QStringLiteral("第 %1 次导出").arg(lastReported + 1),
+                     qPrintable(name));
+        }
+    }
 };
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet(writerVariable))
         return runWriter(qEnvironmentVariable(writerVariable));
+    if (qEnvironmentVariableIsSet(exporterVariable))
+        return runExporter(qEnvironmentVariable(exporterVariable));
     QCoreApplication app(argc, argv);
     TestCrashSafety test;
     return QTest::qExec(&test, argc, argv);

@@ -75,6 +75,8 @@ private slots:
         QTest::addRow("another program's database") << "foreign" << StoreError::Kind::damaged;
         QTest::addRow("written by a newer version") << "newer" << StoreError::Kind::newerSchema;
         QTest::addRow("truncated store") << "truncated" << StoreError::Kind::damaged;
+        QTest::addRow("symbolic link to a text file") << "link" << StoreError::Kind::damaged;
+        QTest::addRow("FIFO") << "fifo" << StoreError::Kind::cannotOpen;
     }
     void unusableFilesAreRefusedUntouched()
     {
@@ -83,12 +85,20 @@ private slots:
         QString path;
         if (kind == "text") {
             path = writeFile("store.sqlite", QByteArray("这不是数据库\n").repeated(500));
+        } else if (kind == "link") {
+            const QString target = writeFile("notes.txt", QByteArray("这不是数据库\n").repeated(500));
+            path = m_environment->path("store.sqlite");
+            QVERIFY(QFile::link(target, path));
+        } else if (kind == "fifo") {
+            path = m_environment->path("store.sqlite");
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         } else if (kind == "foreign" || kind == "newer") {
             path = m_environment->path("store.sqlite");
             auto database = SqliteDatabase::open(path);
             QVERIFY(database);
-            const char *sql = kind == "foreign" ? "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x');"
-                                                : "CREATE TABLE future (x); PRAGMA user_version = 2;";
+            const char *sql = kind == "foreign"
+                                  ? "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x');"
+                                  : "CREATE TABLE future (x); PRAGMA user_version = 2;";
             QVERIFY((*database)->execute(sql, StoreError::Kind::writeFailed));
         } else {
             path = m_environment->path("store.sqlite");
@@ -105,13 +115,16 @@ private slots:
             QVERIFY(QFile::resize(path, QFileInfo(path).size() / 2));
         }
         QVERIFY(!path.isEmpty());
-        const QByteArray before = contents(path);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        const QByteArray before = kind == "fifo" ? QByteArray() : contents(path);
 
         auto container = Persistence::openContainer(path);
         QVERIFY(!container);
         QCOMPARE(container.error().kind(), expected);
         QVERIFY(!container.error().description().isEmpty());
-        QCOMPARE(contents(path), before);
+        if (kind != "fifo")
+            QCOMPARE(contents(path), before);
+        QCOMPARE(modeOf(path), 0644); // a refused file keeps the mode its owner gave it
         if (kind == "newer")
             QVERIFY(container.error().description().contains(QStringLiteral("2")));
     }
@@ -134,6 +147,25 @@ private slots:
                 pairs << outer->int64(0) * 10 + inner->int64(0);
         }
         QCOMPARE(pairs, (QList<qint64>{11, 12, 13, 21, 22, 23, 31, 32, 33}));
+    }
+
+    // A folder its owner made read-only is refused as it is, also for root, who could write into it.
+    void readOnlyFolderIsRefusedUntouched()
+    {
+        const QString folder = m_environment->path("data/Tidewick");
+        const QString path = folder + "/Tidewick.sqlite";
+        {
+            auto container = openStore(path);
+            QVERIFY(container);
+        }
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0500) == 0);
+        auto container = Persistence::openContainer(path);
+        QVERIFY(!container);
+        QCOMPARE(container.error().kind(), StoreError::Kind::cannotOpen);
+        QCOMPARE(modeOf(folder), 0500);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
 
     void folderThatCannotBeCreatedIsAnOpenError()

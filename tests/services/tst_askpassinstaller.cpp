@@ -29,10 +29,12 @@ private slots:
         QCOMPARE(*path, m_environment->path("data/Tidewick/askpass/askpass.sh"));
         QFile file(*path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(),
-                 QByteArray("#!/bin/sh\n"
-                            "exec /usr/bin/secret-tool lookup service \"dev.kelvar.tidewick.password\" "
-                            "account \"$TIDEWICK_ACCOUNT\""));
+        const QByteArray text = file.readAll();
+        QCOMPARE(text, AskPassInstaller::scriptText().toUtf8());
+        QVERIFY(text.startsWith("#!/bin/sh\n"));
+        QVERIFY(text.contains("exec /usr/bin/secret-tool lookup service \"dev.kelvar.tidewick.password\" "
+                              "account \"$TIDEWICK_ACCOUNT\""));
+        QVERIFY(!text.endsWith('\n'));
         QCOMPARE(modeOf(*path), mode_t(0700));
         QCOMPARE(modeOf(m_environment->path("data/Tidewick/askpass")), mode_t(0700));
         QCOMPARE(modeOf(m_environment->path("data/Tidewick")), mode_t(0700));

@@ -319,6 +319,11 @@ private slots:
         QTest::addRow("huge number") << QByteArray(valid).replace("\"port\": 22", "\"port\": 1e400");
         QTest::addRow("integer beyond 64 bits")
             << QByteArray(valid).replace("\"port\": 22", "\"port\": 9223372036854775808");
+        // Qt would read these as the nearest 64-bit integer: they are refused, not clamped.
+        QTest::addRow("latency below 64 bits") << QByteArray(valid).replace(
+            "\"port\": 22", "\"port\": 22, \"lastLatencyMs\": -9223372036854775809");
+        QTest::addRow("latency past 2^53 with a fraction") << QByteArray(valid).replace(
+            "\"port\": 22", "\"port\": 22, \"lastLatencyMs\": 9007199254740993.0");
         QTest::addRow("deep nesting")
             << QByteArray(valid).replace("\"version\": 1", "\"x\": " + QByteArray(100000, '[') +
                                                                QByteArray(100000, ']') + ", \"version\": 1");
@@ -375,6 +380,26 @@ private slots:
         QTest::addRow("dangling session")
             << QList<Edit>{setField("sessions", "serverID", groupId)}
             << QStringLiteral("备份文件校验未通过：连接记录引用了备份中不存在的服务器");
+        // What is handed to ssh, copied or printed must be what it looks like.
+        QTest::addRow("NUL in host") << QList<Edit>{setField("servers", "host",
+                                                             QStringLiteral("10.0.0.5\u0000.evil"))}
+                                     << prefix + "主机地址含有控制字符";
+        QTest::addRow("escape sequence in user")
+            << QList<Edit>{setField("servers", "username", "root\x1b]52;c;eA==\x07")}
+            << prefix + "登录用户含有控制字符";
+        QTest::addRow("C1 control in domain")
+            << QList<Edit>{setField("servers", "domain", QStringLiteral("a\u009bb"))}
+            << prefix + "域名含有控制字符";
+        QTest::addRow("line break in key path")
+            << QList<Edit>{setField("servers", "privateKeyPath", "~/.ssh/id\nx")}
+            << prefix + "私钥路径含有控制字符";
+        QTest::addRow("host no real server has")
+            << QList<Edit>{setField("servers", "host", QString(256, QLatin1Char('h')))}
+            << prefix + "主机地址超过 255 个字符";
+        QTest::addRow("name no real server has")
+            << QList<Edit>{setField("servers", "name", QString(1025, QLatin1Char('n')))}
+            << QStringLiteral("备份文件校验未通过：「") + QString(1025, QLatin1Char('n')) +
+                   "」名称超过 1024 个字符";
     }
     void validationNamesTheFirstProblem()
     {
@@ -392,7 +417,9 @@ private slots:
     void validationLetsTheRestPass_data()
     {
         QTest::addColumn<QList<Edit>>("edits");
-        QTest::addRow("host of line breaks") << QList<Edit>{setField("servers", "host", "\n")};
+        QTest::addRow("host of 255 characters")
+            << QList<Edit>{setField("servers", "host", QString(255, QLatin1Char('h')))};
+        QTest::addRow("escape sequence in name") << QList<Edit>{setField("servers", "name", "\x1b[2J")};
         QTest::addRow("empty name") << QList<Edit>{setField("servers", "name", "")};
         QTest::addRow("unknown end reason") << QList<Edit>{setField("sessions", "endReason", "crashed")};
         QTest::addRow("highest port") << QList<Edit>{setField("servers", "port", 65535)};

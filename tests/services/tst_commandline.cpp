@@ -1,8 +1,14 @@
 #include "BackupService.h"
+#include "RealComponent.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 // The real executable driven from a terminal: export, import with and without confirmation, the
 // ~/.ssh/config import, and a failure reported on standard error with a non-zero status.
@@ -41,7 +47,7 @@ private:
 
     QString storePath() const { return m_environment->path("data/Tidewick/Tidewick.sqlite"); }
 
-    void addServer(const QString &name)
+    void addServer(const QString &name, const QString &notes = {})
     {
         auto store = openStore(storePath());
         QVERIFY(store);
@@ -49,11 +55,44 @@ private:
         server->setName(name);
         server->setHost(QStringLiteral("10.0.0.5"));
         server->setUsername(QStringLiteral("root"));
+        server->setNotes(notes);
         store->mainContext()->insert(server);
         QVERIFY(store->mainContext()->save());
     }
 
     qint64 serverCount() const { return queryInteger(storePath(), "SELECT count(*) FROM servers"); }
+
+    static ServerDTO serverDTO(const QString &name)
+    {
+        ServerDTO server;
+        server.id = QUuid::createUuid();
+        server.name = name;
+        server.host = QStringLiteral("10.0.0.6");
+        server.port = 22;
+        server.username = QStringLiteral("root");
+        server.environment = QStringLiteral("prod");
+        server.authMode = QStringLiteral("keyAgent");
+        server.createdAt = server.updatedAt = QDateTime::currentDateTimeUtc();
+        return server;
+    }
+
+    QString writeBackup(const QString &name, const QList<ServerDTO> &servers, int sessionsEach = 0)
+    {
+        BackupDocument document;
+        document.exportedAt = QDateTime::currentDateTimeUtc();
+        document.servers = servers;
+        for (const ServerDTO &server : servers) {
+            for (int i = 0; i < sessionsEach; ++i)
+                document.sessions.append({QUuid::createUuid(), document.exportedAt, document.exportedAt, 0, 0,
+                                          QStringLiteral("exited"), server.id});
+        }
+        const QString file = m_environment->path(name);
+        QFile output(file);
+        if (!output.open(QIODevice::WriteOnly))
+            return {};
+        output.write(BackupService::encode(document));
+        return file;
+    }
 
 private slots:
     void init() { m_environment = std::make_unique<TestEnvironment>(); }
@@ -68,6 +107,9 @@ private slots:
         QFile written(file);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(BackupService::decode(written.readAll()));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0600u); // the whole inventory: private like the store
 
         const auto firstHome =
             std::exchange(m_environment, std::make_unique<TestEnvironment>()); // another user's
@@ -76,6 +118,36 @@ private slots:
         QCOMPARE(imported.out,
                  QStringLiteral("将新增 1 台服务器。分组与标签按名称复用。\n已导入 1 台，跳过 0 台\n"));
         QCOMPARE(queryText(storePath(), "SELECT name FROM servers"), QStringLiteral("上海-01"));
+    }
+
+    // A disk without room for the new backup: the export says so, fails, and the backup that was
+    // already there stays whole, with no temporary file left beside it.
+    void exportToAFullDiskKeepsTheEarlierFile()
+    {
+        REQUIRE_REAL_COMPONENT(::getuid() == 0 ? QString()
+                                               : QStringLiteral("mounting a small tmpfs needs root"));
+        const QString disk = m_environment->path("small-disk");
+        QVERIFY(QDir().mkpath(disk));
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=256k", "tmpfs", disk}), 0);
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+        const QString file = disk + QStringLiteral("/backup.json");
+        addServer(QStringLiteral("web"));
+        QCOMPARE(tidewick({QStringLiteral("export"), file}).status, 0);
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray earlierBytes = earlier.readAll();
+        earlier.close();
+
+        addServer(QStringLiteral("db"), QString(200000, QChar(u'记'))); // 600 KB of notes
+        const Outcome outcome = tidewick({QStringLiteral("export"), file});
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(outcome.out, QString());
+        QCOMPARE(outcome.err, QStringLiteral("导出失败：No space left on device\n"));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), earlierBytes);
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("backup.json")});
     }
 
     void importAsksFirst_data()
@@ -159,6 +231,72 @@ private slots:
             QCOMPARE(outcome.err, message);
         QVERIFY(!outcome.err.isEmpty());
         QCOMPARE(serverCount(), 1);
+    }
+
+    // Two imports of different files at the same time, as two terminals would run them.
+    void concurrentImportsBothSucceed()
+    {
+        addServer(QStringLiteral("web"));
+        QStringList files;
+        for (const QString &prefix : {QStringLiteral("甲"), QStringLiteral("乙")}) {
+            QList<ServerDTO> servers;
+            for (int i = 0; i < 300; ++i)
+                servers << serverDTO(QStringLiteral("%1-%2").arg(prefix).arg(i));
+            files << writeBackup(prefix + QStringLiteral(".json"), servers, 20);
+        }
+        QProcess first;
+        QProcess second;
+        for (int i = 0; i < 2; ++i)
+            (i == 0 ? first : second)
+                .start(QStringLiteral(TIDEWICK_BINARY),
+                       {QStringLiteral("import"), files[i], QStringLiteral("--yes")});
+        for (QProcess *process : {&first, &second}) {
+            QVERIFY(process->waitForFinished(60000));
+            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        }
+        QCOMPARE(serverCount(), 601);
+        QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM sessionRecords"), 12000);
+    }
+
+    // A FIFO would block the read for ever and /dev/zero would fill the memory: both are refused
+    // at once, with the reason.
+    void onlyRegularFilesAreImported_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("FIFO") << "fifo";
+        QTest::addRow("link to /dev/zero") << "zero";
+    }
+    void onlyRegularFilesAreImported()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_environment->path("backup.json");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        QProcess process;
+        process.start(QStringLiteral(TIDEWICK_BINARY),
+                      {QStringLiteral("import"), path, QStringLiteral("--yes")});
+        QVERIFY2(process.waitForFinished(10000), "the import waited on the file");
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(
+            QString::fromUtf8(process.readAllStandardError()),
+            QStringLiteral("导入失败：无法读取备份文件：这不是普通文件（可能是管道或设备），不能读取\n"));
+    }
+
+    // Names come from files; printed raw, an escape sequence would act on the user's terminal.
+    void controlCharactersArePrintedVisibly()
+    {
+        ServerDTO server = serverDTO(QStringLiteral("\x1b]52;c;ZXZpbA==\x07"
+                                                    "db\x1b[2J"));
+        server.host = QStringLiteral("10.0.0.5\u0000.evil");
+        const Outcome outcome =
+            tidewick({QStringLiteral("import"), writeBackup("evil.json", {server}), QStringLiteral("--yes")});
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(outcome.err,
+                 QStringLiteral("导入失败：备份文件校验未通过：「\\x1B]52;c;ZXZpbA==\\x07db\\x1B[2J」"
+                                "主机地址含有控制字符\n"));
+        QCOMPARE(serverCount(), 0);
     }
 
     void importsTheSSHConfig()

@@ -131,6 +131,79 @@ private slots:
         QCOMPARE(session.exitCode(), std::optional<int>(3));
         KeychainService::remove(keyringAccount);
     }
+
+    // The first connection to a password server whose host key ssh does not know yet: ssh's own
+    // question reaches the terminal, the person types "yes", and the password login follows. With
+    // a wrong password ssh gives up after its own tries instead of asking for ever.
+    void firstConnectionAsksAboutTheHostKeyInTheTerminal_data()
+    {
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addRow("right password") << true;
+        QTest::addRow("wrong password") << false;
+    }
+    void firstConnectionAsksAboutTheHostKeyInTheTerminal()
+    {
+        QFETCH(bool, rightPassword);
+        ThrowawayAccount account;
+        REQUIRE_REAL_COMPONENT(account.create());
+        SshdFixture sshd;
+        REQUIRE_REAL_COMPONENT(
+            sshd.start(m_environment->path(QStringLiteral("sshd-new-host-%1").arg(rightPassword))));
+
+        auto container =
+            openStore(m_environment->path(QStringLiteral("store-%1/Tidewick.sqlite").arg(rightPassword)));
+        QVERIFY(container);
+        auto *server = new Server;
+        server->setHost("127.0.0.1");
+        server->setPort(sshd.port());
+        server->setUsername(account.name());
+        server->setAuthModeRaw("password");
+        container->mainContext()->insert(server);
+        QVERIFY(container->mainContext()->save());
+        const QString keyringAccount = server->id().toString(QUuid::WithoutBraces).toUpper();
+        QVERIFY(KeychainService::save(rightPassword ? account.password() : QStringLiteral("wrong"),
+                                      keyringAccount));
+
+        RecordingTerminalSurface view;
+        TerminalSessionModel session(server, container->mainContext(), 10);
+        SshdFixture::Client client;
+        client.password = true;
+        client.unknownHostKey = true;
+        session.setProgram(sshd.clientProgram(client));
+        session.attach(&view);
+        QSignalSpy fed(&view, &RecordingTerminalSurface::fed);
+        const QByteArray question = "Are you sure you want to continue connecting (yes/no/[fingerprint])? ";
+        while (!view.transcript.contains(question))
+            QVERIFY2(fed.wait(30000), view.transcript.constData());
+        QVERIFY(view.transcript.contains("The authenticity of host '[127.0.0.1]:"));
+        QCOMPARE(session.phase(), TerminalSessionModel::Phase::connecting);
+        session.send("yes\r");
+
+        const auto expected =
+            rightPassword ? TerminalSessionModel::Phase::connected : TerminalSessionModel::Phase::failed;
+        QSignalSpy phase(&session, &TerminalSessionModel::phaseChanged);
+        while (session.phase() != expected) {
+            QVERIFY2(session.phase() == TerminalSessionModel::Phase::connecting, view.transcript.constData());
+            QVERIFY2(phase.wait(30000), view.transcript.constData());
+        }
+        QCOMPARE(view.transcript.count(question), 1); // asked once, never answered with the password
+        QVERIFY(!view.transcript.contains(account.password().toUtf8()));
+        QFile knownHosts(sshd.path(QStringLiteral("client%1.known_hosts").arg(1)));
+        QVERIFY(knownHosts.open(QIODevice::ReadOnly));
+        QVERIFY(knownHosts.readAll().contains("[127.0.0.1]:" + QByteArray::number(sshd.port())));
+        if (rightPassword) {
+            QVERIFY(server->lastConnectedAt());
+            session.send("exit 3\r");
+            while (session.phase() == TerminalSessionModel::Phase::connected)
+                QVERIFY2(phase.wait(30000), view.transcript.constData());
+            QCOMPARE(session.exitCode(), std::optional<int>(3));
+        } else {
+            QVERIFY(!server->lastConnectedAt());
+            QCOMPARE(session.failureMessage(), QStringLiteral("ssh 退出码 255"));
+            QVERIFY2(view.transcript.contains("Permission denied"), view.transcript.constData());
+        }
+        KeychainService::remove(keyringAccount);
+    }
 };
 
 int main(int argc, char **argv)

@@ -2,6 +2,10 @@
 #include "StoreDump.h"
 #include "TestEnvironment.h"
 
+#include <QtConcurrent>
+
+#include <sys/stat.h>
+
 // The ~/.ssh/config import: what the parser makes of each kind of line, reading the file, the
 // plan against stored servers and the servers it creates.
 class TestSSHConfigImporter : public QObject {
@@ -60,9 +64,29 @@ private slots:
         QTest::addRow("match and include keep the entry")
             << "Host a\nMatch host x\nInclude other\nUser later\nProxyJump j\n"
             << QList{host("a", "a", "later")};
-        QTest::addRow("tab keeps keyword and value together") << "Host a\nUser\tadmin\n\tPort 2\n"
-                                                              << QList{host("a", "a", user, 2)};
-        QTest::addRow("quotes are plain characters") << "Host \"a b\"\n" << QList{host("\"a", "\"a", user)};
+        // Separators and quotes as OpenSSH reads them.
+        QTest::addRow("tab separates keyword and value")
+            << "Host a\nUser\tadmin\n\tPort 2\nHostName\t\t10.0.0.9\n"
+            << QList{host("a", "10.0.0.9", "admin", 2)};
+        QTest::addRow("quoted values keep spaces and lose quotes")
+            << "Host \"a b\"\nUser \"root\"\nIdentityFile \"~/My Keys/id\"\n"
+            << QList{host("a b", "a b", "root", 22, QStringLiteral("~/My Keys/id"))};
+        QTest::addRow("equals sign inside quotes kept") << "Host a\nHostName=\"x=y\"\n"
+                                                        << QList{host("a", "x=y", user)};
+        QTest::addRow("open quote ignores the line") << "Host a\nUser \"root\n"
+                                                     << QList{host("a", "a", user)};
+        // Values no real server has leave their entry out.
+        QTest::addRow("control character in host name")
+            << "Host a\nHostName 10.0.0.5\x1b]52;c;eA==\x07\nHost b\n"
+            << QList{host("b", "b", user)};
+        QTest::addRow("control character in alias") << "Host a\x1b[2J\nHost b\n"
+                                                    << QList{host("b", "b", user)};
+        QTest::addRow("C1 control in user")
+            << QStringLiteral("Host a\nUser r\u009boot\nHost b\n") << QList{host("b", "b", user)};
+        QTest::addRow("host name longer than any real one")
+            << "Host a\nHostName " + QString(256, QLatin1Char('h')) + "\nHost b\nHostName " +
+                   QString(255, QLatin1Char('h')) + "\n"
+            << QList{host("b", QString(255, QLatin1Char('h')), user)};
         QTest::addRow("keyword without value") << "Host\nHost a\nUser\n" << QList{host("a", "a", user)};
         QTest::addRow("duplicate aliases kept") << "Host a\nHost a\n"
                                                 << QList{host("a", "a", user), host("a", "a", user)};
@@ -105,6 +129,44 @@ private slots:
 
         const auto folder = SSHConfigImporter::parseFile(m_environment->path(".ssh"));
         QCOMPARE(folder.error().kind(), SSHConfigImporter::ImportError::Kind::readFailed);
+    }
+
+    // A FIFO or a device in place of the file is refused at once (a FIFO without a writer would
+    // block the read for ever, /dev/zero would fill the memory), and so is a file no real
+    // configuration comes near in size.
+    void onlyRegularFilesOfSensibleSizeAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("FIFO") << "fifo";
+        QTest::addRow("link to /dev/zero") << "zero";
+        QTest::addRow("larger than 16 MiB") << "large";
+    }
+    void onlyRegularFilesOfSensibleSizeAreRead()
+    {
+        QFETCH(QString, kind);
+        QDir().mkpath(m_environment->path(".ssh"));
+        const QString path = m_environment->path(".ssh/config");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(SSHConfigImporter::maxConfigBytes + 1));
+        }
+        // A blocking read would never come back: the read runs beside the test, which waits with a
+        // time limit.
+        auto result = QtConcurrent::run([] { return SSHConfigImporter::loadDefaultConfig(); });
+        QTRY_VERIFY_WITH_TIMEOUT(result.isFinished(), 5000);
+        const auto hosts = result.result();
+        QVERIFY(!hosts);
+        QCOMPARE(hosts.error().kind(), SSHConfigImporter::ImportError::Kind::readFailed);
+        const QString expected =
+            kind == "large"
+                ? QStringLiteral("无法读取 SSH 配置文件：文件过大（超过 16 MiB）")
+                : QStringLiteral("无法读取 SSH 配置文件：这不是普通文件（可能是管道或设备），不能读取");
+        QCOMPARE(hosts.error().description(), expected);
     }
 
     void planSkipsStoredAndRepeatedMachines()

@@ -20,6 +20,7 @@ public:
     struct Client {
         bool password = false;       // password authentication only, else the fixture's key only
         bool changedHostKey = false; // known_hosts holds another key for the server
+        bool unknownHostKey = false; // known_hosts is empty: ssh asks whether to trust the server
     };
 
     ~SshdFixture()
@@ -91,12 +92,15 @@ public:
         QFile key(hostKey);
         key.open(QIODevice::ReadOnly);
         const QString keyText = QString::fromLatin1(key.readAll()).section(QLatin1Char(' '), 0, 1);
-        write(name + ".known_hosts", QStringLiteral("[127.0.0.1]:%1 %2\n").arg(m_port).arg(keyText));
+        write(name + ".known_hosts", client.unknownHostKey
+                                         ? QString()
+                                         : QStringLiteral("[127.0.0.1]:%1 %2\n").arg(m_port).arg(keyText));
         QString config =
             QStringLiteral("Host *\n  UserKnownHostsFile %1\n  GlobalKnownHostsFile /dev/null\n"
-                           "  StrictHostKeyChecking yes\n  IdentityAgent none\n  IdentitiesOnly yes\n"
+                           "  StrictHostKeyChecking %3\n  IdentityAgent none\n  IdentitiesOnly yes\n"
                            "  IdentityFile %2\n  KbdInteractiveAuthentication no\n")
-                .arg(path(name + ".known_hosts"), path("client_key"));
+                .arg(path(name + ".known_hosts"), path("client_key"),
+                     client.unknownHostKey ? QStringLiteral("ask") : QStringLiteral("yes"));
         config += client.password
                       ? QStringLiteral("  PubkeyAuthentication no\n  PasswordAuthentication yes\n"
                                        "  PreferredAuthentications password\n  NumberOfPasswordPrompts 1\n")
