@@ -204,8 +204,10 @@ int TerminalEmulator::onPutGlyph(VTermGlyphInfo *info, VTermPos pos, void *user)
                                 (info->chars[0] & TerminalCell::CodepointMask),
                             self->m_pen.foreground, self->m_pen.background};
     int marks = 0;
-    while (marks + 1 < VTERM_MAX_CHARS_PER_CELL && info->chars[marks + 1] != 0)
-        ++marks;
+    if (info->chars[1] != 0) {
+        while (marks + 1 < VTERM_MAX_CHARS_PER_CELL && info->chars[marks + 1] != 0)
+            ++marks;
+    }
     self->m_screen.put(pos.row, pos.col, cell, info->width, info->chars + 1, marks);
     return 1;
 }

@@ -23,6 +23,13 @@ void TerminalScreen::resizeBuffer(Rows &rows, QSize cells)
     }
 }
 
+void TerminalScreen::unrollRing(int buffer)
+{
+    Rows &rows = m_buffers[buffer];
+    std::rotate(rows.begin(), rows.begin() + m_origin[buffer], rows.end());
+    m_origin[buffer] = 0;
+}
+
 void TerminalScreen::setAlternate(bool alternate)
 {
     if (alternate == m_alternate)
@@ -39,54 +46,56 @@ void TerminalScreen::setAlternate(bool alternate)
     damage(0, m_size.height() - 1);
 }
 
-void TerminalScreen::put(int row, int column, const TerminalCell &cell, int width, const uint32_t *marks,
-                         int markCount)
+void TerminalScreen::putWithCare(int row, int column, const TerminalCell &cell, int width,
+                                 const uint32_t *marks, int markCount)
 {
-    if (row < 0 || row >= m_size.height() || column < 0 || column >= m_size.width())
+    const int columns = m_size.width();
+    if (row < 0 || row >= m_size.height() || column < 0 || column >= columns)
         return;
-    Rows &buffer = rows();
-    TerminalLine &line = buffer[static_cast<size_t>(row)];
-    std::vector<TerminalCell> &cells = line.cells;
+    TerminalLine &line = this->line(row);
+    TerminalCell *cells = line.cells.data();
 
     // Text that went on at the start of the next row without a move of the program's is a wrap.
-    if (column == 0 && m_wrapRow >= 0 && row == m_wrapRow + 1)
-        buffer[static_cast<size_t>(m_wrapRow)].wrapped = true;
-    m_wrapRow = -1;
+    if (m_wrapRow >= 0) {
+        if (column == 0 && row == m_wrapRow + 1)
+            this->line(m_wrapRow).wrapped = true;
+        m_wrapRow = -1;
+    }
     const int after = column + width;
-    if (after >= m_size.width() - 1) {
+    if (after >= columns - 1) {
         // The next character may wrap: from the last column, or a wide one from the one before.
-        if (after >= m_size.width())
+        if (after >= columns)
             line.wrapped = false;
         m_wrapRow = row;
-        m_wrapColumn = std::min(after, m_size.width() - 1);
+        m_wrapColumn = std::min(after, columns - 1);
     }
 
+    const bool beforeContinuation = after < columns && cells[after].has(TerminalCell::Continuation);
     const auto blankOut = [&](int at) {
-        if (cells[static_cast<size_t>(at)].has(TerminalCell::Combined))
+        if (cells[at].has(TerminalCell::Combined))
             line.clearMarks(at, at + 1);
-        cells[static_cast<size_t>(at)].glyph = U' ';
+        cells[at].glyph = U' ';
     };
     // Writing over half of a wide character leaves a blank in its other half.
-    if (cells[static_cast<size_t>(column)].has(TerminalCell::Continuation) && column > 0)
+    if (cells[column].has(TerminalCell::Continuation) && column > 0)
         blankOut(column - 1);
-    if (after < m_size.width() && cells[static_cast<size_t>(after)].has(TerminalCell::Continuation))
+    if (beforeContinuation)
         blankOut(after);
-    const bool hadMarks = cells[static_cast<size_t>(column)].has(TerminalCell::Combined);
-    cells[static_cast<size_t>(column)] = cell;
-    if (markCount > 0) {
-        cells[static_cast<size_t>(column)].glyph |= TerminalCell::Combined;
-        line.setMarks(column, reinterpret_cast<const char32_t *>(marks), markCount);
-    } else if (hadMarks) {
+    if (cells[column].has(TerminalCell::Combined))
         line.clearMarks(column, column + 1);
+    cells[column] = cell;
+    if (markCount > 0) {
+        cells[column].glyph |= TerminalCell::Combined;
+        line.setMarks(column, reinterpret_cast<const char32_t *>(marks), markCount);
     }
     if (width == 2) {
-        cells[static_cast<size_t>(column)].glyph |= TerminalCell::Wide;
-        if (column + 1 < m_size.width()) {
-            if (cells[static_cast<size_t>(column + 1)].has(TerminalCell::Combined))
+        cells[column].glyph |= TerminalCell::Wide;
+        if (column + 1 < columns) {
+            if (cells[column + 1].has(TerminalCell::Combined))
                 line.clearMarks(column + 1, column + 2);
-            cells[static_cast<size_t>(column + 1)] = {
-                TerminalCell::Continuation | (cell.flags() & ~(TerminalCell::Wide | TerminalCell::Combined)),
-                cell.foreground, cell.background};
+            cells[column + 1] = {TerminalCell::Continuation |
+                                     (cell.flags() & ~(TerminalCell::Wide | TerminalCell::Combined)),
+                                 cell.foreground, cell.background};
         }
     }
     damage(row, row);
@@ -100,27 +109,37 @@ void TerminalScreen::cursorMoved(QPoint cursor)
 
 void TerminalScreen::scrollRows(int top, int bottom, int lines, const TerminalCell &blank)
 {
-    Rows &buffer = rows();
     const int height = bottom - top;
     const int count = std::min(std::abs(lines), height);
     if (count <= 0)
         return;
-    const auto first = buffer.begin() + top;
-    const auto last = buffer.begin() + bottom;
+    const bool wholeScreen = top == 0 && bottom == m_size.height();
+    int &origin = m_origin[active()];
     if (m_wrapRow >= top && m_wrapRow < bottom) {
         m_wrapRow += lines > 0 ? -count : count;
         if (m_wrapRow < top || m_wrapRow >= bottom)
             m_wrapRow = -1;
     }
+    // The rows that scroll out end up where the new blank rows go, in any order.
     if (lines > 0) {
         if (top == 0 && !m_alternate) {
             for (int i = 0; i < count; ++i)
-                pushToScrollback(buffer[static_cast<size_t>(i)]);
+                pushToScrollback(line(i));
         }
-        std::rotate(first, first + count, last);
+        if (wholeScreen) {
+            origin = (origin + count) % m_size.height();
+        } else {
+            for (int row = top; row + count < bottom; ++row)
+                std::swap(line(row), line(row + count));
+        }
         erase(bottom - count, bottom, 0, m_size.width(), blank);
     } else {
-        std::rotate(first, last - count, last);
+        if (wholeScreen) {
+            origin = (origin + m_size.height() - count) % m_size.height();
+        } else {
+            for (int row = bottom - 1; row - count >= top; --row)
+                std::swap(line(row), line(row - count));
+        }
         erase(top, top + count, 0, m_size.width(), blank);
     }
     damage(top, bottom - 1);
@@ -138,13 +157,12 @@ void TerminalScreen::pushToScrollback(const TerminalLine &row)
 void TerminalScreen::moveRect(int destRow, int destColumn, int srcRow, int srcColumn, int rowCount,
                               int columnCount)
 {
-    Rows &buffer = rows();
     // Rows are visited away from the overlap, and each row's span is moved with memmove semantics.
     const bool downward = destRow > srcRow;
     for (int i = 0; i < rowCount; ++i) {
         const int offset = downward ? rowCount - 1 - i : i;
-        const TerminalLine &source = buffer[static_cast<size_t>(srcRow + offset)];
-        TerminalLine &target = buffer[static_cast<size_t>(destRow + offset)];
+        const TerminalLine &source = line(srcRow + offset);
+        TerminalLine &target = line(destRow + offset);
         std::vector<TerminalMarks> movedMarks;
         for (const TerminalMarks &marks : source.marks) {
             if (marks.column >= srcColumn && marks.column < srcColumn + columnCount) {
@@ -168,7 +186,6 @@ void TerminalScreen::moveRect(int destRow, int destColumn, int srcRow, int srcCo
 
 void TerminalScreen::erase(int top, int bottom, int left, int right, const TerminalCell &blank)
 {
-    Rows &buffer = rows();
     top = std::max(0, top);
     bottom = std::min(bottom, m_size.height());
     left = std::max(0, left);
@@ -176,17 +193,19 @@ void TerminalScreen::erase(int top, int bottom, int left, int right, const Termi
     if (top >= bottom || left >= right)
         return;
     for (int row = top; row < bottom; ++row) {
-        TerminalLine &line = buffer[static_cast<size_t>(row)];
-        std::fill(line.cells.begin() + left, line.cells.begin() + right, blank);
-        line.clearMarks(left, right);
+        TerminalLine &cells = line(row);
+        std::fill(cells.cells.begin() + left, cells.cells.begin() + right, blank);
+        cells.clearMarks(left, right);
         if (right == m_size.width())
-            line.wrapped = false;
+            cells.wrapped = false;
     }
     damage(top, bottom - 1);
 }
 
 QPoint TerminalScreen::resize(QSize cells, QPoint cursor)
 {
+    unrollRing(0);
+    unrollRing(1);
     Rows &main = m_buffers[0];
     const int oldHeight = m_size.height();
     const int newHeight = cells.height();
@@ -262,12 +281,6 @@ std::pair<int, int> TerminalScreen::takeDamagedRows()
     m_damageFirst = -1;
     m_damageLast = -1;
     return rows;
-}
-
-void TerminalScreen::damage(int first, int last)
-{
-    m_damageFirst = m_damageFirst < 0 ? first : std::min(m_damageFirst, first);
-    m_damageLast = std::max(m_damageLast, last);
 }
 
 QByteArray TerminalScreen::text() const

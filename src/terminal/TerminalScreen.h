@@ -8,12 +8,14 @@
 #include <QPoint>
 #include <QSize>
 
+#include <algorithm>
 #include <vector>
 
 // The cells of the main and the alternate screen, written by libvterm's state layer (which parses
-// the output and calls back here). Rows are kept as separate vectors so that scrolling a region
-// rotates row handles instead of moving every cell of the screen for every new line. Lines leaving
-// the top of the main screen go to the scrollback; the alternate screen has none.
+// the output and calls back here). Rows are kept as separate vectors in a ring: scrolling the whole
+// screen moves where the ring starts, scrolling a region swaps row handles, and no cell is moved
+// for a new line. Lines leaving the top of the main screen go to the scrollback; the alternate
+// screen has none.
 //
 // A row is marked wrapped when the program's text ran past its right edge into the next row
 // (libvterm does not say so: a character put at the start of the next row right after one put in
@@ -27,9 +29,26 @@ public:
     bool alternate() const { return m_alternate; }
     void setAlternate(bool alternate);
 
-    const TerminalLine &row(int row) const { return rows()[static_cast<size_t>(row)]; }
+    const TerminalLine &row(int row) const
+    {
+        return m_buffers[active()][static_cast<size_t>(ringIndex(row))];
+    }
     // One character (wide ones mark the next cell), with its combining marks if `markCount` > 0.
-    void put(int row, int column, const TerminalCell &cell, int width, const uint32_t *marks, int markCount);
+    void put(int row, int column, const TerminalCell &cell, int width, const uint32_t *marks, int markCount)
+    {
+        // Plain text over plain text, away from the right edge (nearly always): nothing else to do.
+        if (width == 1 && markCount == 0 && m_wrapRow < 0 && row >= 0 && row < m_size.height() &&
+            column >= 0 && column + 2 < m_size.width()) {
+            TerminalCell *cells = line(row).cells.data() + column;
+            if (!(cells[0].glyph & (TerminalCell::Continuation | TerminalCell::Combined)) &&
+                !cells[1].has(TerminalCell::Continuation)) {
+                cells[0] = cell;
+                damage(row, row);
+                return;
+            }
+        }
+        putWithCare(row, column, cell, width, marks, markCount);
+    }
     // The cursor moved: the program's own moves end a possible wrap.
     void cursorMoved(QPoint cursor);
     // Scrolls whole-width rows [top, bottom) up (positive `lines`) or down (negative), the freed
@@ -44,19 +63,34 @@ public:
     // Lines pushed into the scrollback since the last call, and how many of them displaced old ones.
     std::pair<int, int> takeScrolledLines();
     std::pair<int, int> takeDamagedRows();
-    void damage(int first, int last);
+    void damage(int first, int last)
+    {
+        m_damageFirst = m_damageFirst < 0 ? first : std::min(m_damageFirst, first);
+        m_damageLast = std::max(m_damageLast, last);
+    }
     QByteArray text() const;
 
 private:
     using Rows = std::vector<TerminalLine>;
-    Rows &rows() { return m_buffers[m_alternate ? 1 : 0]; }
-    const Rows &rows() const { return m_buffers[m_alternate ? 1 : 0]; }
+    int active() const { return m_alternate ? 1 : 0; }
+    // Where screen row `row` of the shown screen is kept.
+    int ringIndex(int row) const
+    {
+        const int index = row + m_origin[active()];
+        return index >= m_size.height() ? index - m_size.height() : index;
+    }
+    TerminalLine &line(int row) { return m_buffers[active()][static_cast<size_t>(ringIndex(row))]; }
+    // The rows of `buffer` in screen order from its first element on.
+    void unrollRing(int buffer);
+    void putWithCare(int row, int column, const TerminalCell &cell, int width, const uint32_t *marks,
+                     int markCount);
     void pushToScrollback(const TerminalLine &row);
     static void resizeBuffer(Rows &rows, QSize cells);
 
     QSize m_size;
     TerminalScrollback &m_scrollback;
     Rows m_buffers[2];
+    int m_origin[2] = {0, 0};
     bool m_alternate = false;
     int m_damageFirst = -1;
     int m_damageLast = -1;

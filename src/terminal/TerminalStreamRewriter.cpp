@@ -226,9 +226,29 @@ void TerminalStreamRewriter::finishSequence(QByteArray &output)
 
 bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &output)
 {
+    // A reset alone needs no rewriting: libvterm resets its font itself.
+    if (parameters.isEmpty() || parameters == "0") {
+        m_current.dim = m_current.hidden = false;
+        return false;
+    }
     // Most SGR sequences mention none of this and pass as they are, without allocating.
     const bool tracking = m_current.dim || m_current.hidden;
-    const bool mayChange = anyItem(parameters, [tracking](QByteArrayView item) {
+    bool colourKind = false; // the item after 38, 48 or 58
+    int colourValues = 0;    // the colour values still to come, never attributes
+    const bool mayChange = anyItem(parameters, [&](QByteArrayView item) {
+        if (colourKind) {
+            colourKind = false;
+            colourValues = item == "5" ? 1 : item == "2" ? 3 : 0;
+            return false;
+        }
+        if (colourValues > 0) {
+            --colourValues;
+            return false;
+        }
+        if (item == "38" || item == "48" || item == "58") {
+            colourKind = true;
+            return false;
+        }
         return item == "2" || item == "22" || item == "8" || item == "28" || item.contains(':') ||
                (tracking && (item.isEmpty() || item == "0"));
     });
