@@ -29,3 +29,6 @@ struct SessionRecordDTO {
     // fit in 32 bits.
     static std::optional<SessionRecordDTO> fromJson(const QJsonValue &value);
 };
+
+// A backup holds millions of these: the list grows by moving its memory, not by copying each one.
+Q_DECLARE_TYPEINFO(SessionRecordDTO, Q_RELOCATABLE_TYPE);

@@ -126,7 +126,9 @@ void ModelContext::adopt(Record *record, qint64 key, bool persisted)
                           persisted};
     record->setParent(this);
     Extent &records = extent(record->recordType());
-    records.byKey.insert(key, record);
+    // Only rows of the file are looked up by key; an unsaved record is found there once it has one.
+    if (persisted)
+        records.byKey.insert(key, record);
     if (Table::of(record->recordType()).loadedAtOpen()) {
         // New records come last, except rows another process added, which are read in later.
         auto position = std::lower_bound(records.ordered.begin(), records.ordered.end(), record, byStoreKey);
@@ -139,9 +141,11 @@ void ModelContext::adopt(Record *record, qint64 key, bool persisted)
 void ModelContext::setKey(Record *record, qint64 key)
 {
     Extent &records = extent(record->recordType());
-    records.byKey.remove(record->storeKey());
+    if (record->storeKey() < temporaryKeyBase)
+        records.byKey.remove(record->storeKey());
     record->m_tracking.key = key;
-    records.byKey.insert(key, record);
+    if (key < temporaryKeyBase)
+        records.byKey.insert(key, record);
 }
 
 void ModelContext::forget(Record *record)
@@ -400,6 +404,12 @@ Expected<void, StoreError> ModelContext::save()
     if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
         return begun;
     m_rekeyed.clear();
+    std::array<qsizetype, 4> inserts{};
+    for (const Record *record : std::as_const(m_pending))
+        inserts[std::size_t(record->recordType())] +=
+            record->m_tracking.state == Record::Tracking::inserted ? 1 : 0;
+    for (std::size_t type = 0; type < inserts.size(); ++type)
+        m_extents[type].byKey.reserve(m_extents[type].byKey.size() + inserts[type]);
     const auto undo = [this] {
         (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
         // The rows that got these keys are gone with the transaction.

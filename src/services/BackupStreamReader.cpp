@@ -1,5 +1,6 @@
 #include "BackupStreamReader.h"
 
+#include "FlatSessionReader.h"
 #include "JsonFieldReader.h"
 #include "SessionEndReason.h"
 
@@ -96,6 +97,18 @@ void share(SessionRecordDTO &session)
 
 template <typename DTO> void share(DTO &)
 {
+}
+
+// Session records are nearly all of a large backup and are read straight from their bytes when
+// they are written the plain way; every other record, and any unusual one, the general way.
+template <typename DTO> std::optional<DTO> quickly(QByteArrayView)
+{
+    return std::nullopt;
+}
+
+template <> std::optional<SessionRecordDTO> quickly(QByteArrayView text)
+{
+    return FlatSessionReader::read(text);
 }
 
 } // namespace
@@ -257,10 +270,14 @@ template <typename DTO> bool BackupStreamReader::readRecords(QList<DTO> &records
         const auto length = valueLength();
         if (!length)
             return false;
-        const auto object = parseObject(take(*length));
-        if (!object)
-            return false;
-        auto record = DTO::fromJson(*object);
+        const QByteArrayView text = take(*length);
+        auto record = quickly<DTO>(text);
+        if (!record) {
+            const auto object = parseObject(text);
+            if (!object)
+                return false;
+            record = DTO::fromJson(*object);
+        }
         if (!record)
             return false;
         share(*record);

@@ -55,7 +55,6 @@ std::optional<QStringList> words(QStringView line)
 {
     QStringList words;
     QString word;
-    bool inWord = false;
     bool quoted = false;
     for (const QChar c : line) {
         if (quoted) {
@@ -65,19 +64,17 @@ std::optional<QStringList> words(QStringView line)
                 word += c;
         } else if (c == u'"') {
             quoted = true;
-            inWord = true;
         } else if (c == u' ' || c == u'\t' || c == u'=') {
-            if (inWord)
+            // An empty pair of quotes names nothing: it is no word.
+            if (!word.isEmpty())
                 words.append(std::exchange(word, QString()));
-            inWord = false;
         } else {
             word += c;
-            inWord = true;
         }
     }
     if (quoted)
         return std::nullopt;
-    if (inWord)
+    if (!word.isEmpty())
         words.append(word);
     return words;
 }

@@ -9,6 +9,7 @@ target_sources(tidewickcore PRIVATE
     services/BackupStreamReader.cpp services/BackupStreamReader.h
     services/ConnectionHints.cpp services/ConnectionHints.h
     services/ConnectionProbe.cpp services/ConnectionProbe.h
+    services/FlatSessionReader.cpp services/FlatSessionReader.h
     services/KeychainError.cpp services/KeychainError.h
     services/KeychainService.cpp services/KeychainService.h
     services/PTYSession.cpp services/PTYSession.h

@@ -1,4 +1,5 @@
 #include "BackupService.h"
+#include "FlatSessionReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -256,6 +257,60 @@ private slots:
             QCOMPARE(decoded->servers.first().groupID, std::nullopt);
         if (QTest::currentDataTag() == QByteArrayLiteral("escaped slash"))
             QCOMPARE(decoded->tags.first().name, QStringLiteral("d/b"));
+    }
+
+    // Session records written the plain way are read straight from their bytes; whatever that quick
+    // reading returns must be what the general rules make of the same text, and everything unusual
+    // is left to the general rules.
+    void quickSessionReadingAgreesWithTheGeneralRules_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("quick");
+        const QByteArray ids = "\"id\": \"6F1C5A2E-1111-4222-8333-944455556666\", "
+                               "\"serverID\": \"7E6D5C4B-2222-4333-8444-A55566667777\", ";
+        QTest::addRow("every field")
+            << "{" + ids +
+                   "\"startedAt\": \"2025-03-01T09:00:00Z\", "
+                   "\"endedAt\": \"2025-03-01T09:10:00+08:00\", \"durationSeconds\": 600, "
+                   "\"exitCode\": -1, \"endReason\": \"exited\"}"
+            << true;
+        QTest::addRow("nulls and lower case") << "{" + QByteArray(ids).replace("6F1C5A2E", "6f1c5a2e") +
+                                                     "\"startedAt\": \"2025-03-01T09:00:00Z\", "
+                                                     "\"endedAt\": null, \"exitCode\": null, "
+                                                     "\"endReason\": \"crashed\", \"x\": 1}"
+                                              << true;
+        QTest::addRow("escape in a value") << "{" + ids +
+                                                  "\"startedAt\": \"2025-03-01T09:00:00Z\", "
+                                                  "\"endReason\": \"\\u0065xited\"}"
+                                           << false;
+        QTest::addRow("key twice") << "{" + ids +
+                                          "\"startedAt\": \"2025-03-01T09:00:00Z\", "
+                                          "\"endReason\": \"exited\", \"endReason\": \"appQuit\"}"
+                                   << false;
+        QTest::addRow("nested unknown value") << "{" + ids +
+                                                     "\"startedAt\": \"2025-03-01T09:00:00Z\", "
+                                                     "\"endReason\": \"exited\", \"x\": [1]}"
+                                              << false;
+        QTest::addRow("exit code beyond 32 bits")
+            << "{" + ids +
+                   "\"startedAt\": \"2025-03-01T09:00:00Z\", "
+                   "\"exitCode\": 2147483648, \"endReason\": \"exited\"}"
+            << false;
+        QTest::addRow("date as number")
+            << "{" + ids + "\"startedAt\": 1740817800, \"endReason\": \"exited\"}" << false;
+        QTest::addRow("missing end reason")
+            << "{" + ids + "\"startedAt\": \"2025-03-01T09:00:00Z\"}" << false;
+    }
+    void quickSessionReadingAgreesWithTheGeneralRules()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, quick);
+        const auto fast = FlatSessionReader::read(record);
+        QCOMPARE(fast.has_value(), quick);
+        const QJsonDocument json = QJsonDocument::fromJson(record);
+        const auto general = json.isObject() ? SessionRecordDTO::fromJson(json.object()) : std::nullopt;
+        if (fast)
+            QCOMPARE(fast, general);
     }
 
     // Half a surrogate pair is no character: it reads as the replacement character, so whatever

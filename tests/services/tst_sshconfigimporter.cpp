@@ -73,6 +73,8 @@ private slots:
             << QList{host("a b", "a b", "root", 22, QStringLiteral("~/My Keys/id"))};
         QTest::addRow("equals sign inside quotes kept") << "Host a\nHostName=\"x=y\"\n"
                                                         << QList{host("a", "x=y", user)};
+        QTest::addRow("empty quotes are no value") << "Host \"\"\nHost a\nHostName \"\"\nUser \"\"\n"
+                                                   << QList{host("a", "a", user)};
         QTest::addRow("open quote ignores the line") << "Host a\nUser \"root\n"
                                                      << QList{host("a", "a", user)};
         // Values no real server has leave their entry out.
