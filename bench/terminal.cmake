@@ -14,3 +14,7 @@ target_link_libraries(terminal_benchdata PRIVATE Qt6::Core)
 
 configure_file(terminal/bench_terminal_peers.sh ${CMAKE_CURRENT_BINARY_DIR}/bench_terminal_peers @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The view's pictures beside xterm's for the same input (run by hand: build/bench/terminal_pictures).
+configure_file(terminal/terminal_pictures.sh ${CMAKE_CURRENT_BINARY_DIR}/terminal_pictures @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -190,4 +192,31 @@ double TerminalHarness::residentMegabytesWithScrollback(int lines)
             return entry.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+bool TerminalHarness::screenshot(const QStringList &command, double seconds, QPoint click,
+                                 const QString &path)
+{
+    show();
+    if (!start(command))
+        return false;
+    const auto wait = [](double duration) {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(duration * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    wait(seconds);
+    if (click.x() >= 0) {
+        const QSizeF cell = m_view->cellSize();
+        const QPointF at((click.x() + 0.5) * cell.width(), (click.y() + 0.5) * cell.height());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, m_window->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window.get(), &event);
+        }
+        wait(seconds);
+    }
+    waitForFrame();
+    return m_window->grabWindow().save(path);
 }

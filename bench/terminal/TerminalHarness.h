@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 
 #include <atomic>
@@ -26,6 +27,9 @@ public:
     QList<double> keystrokeLatencies(int presses);
     // Fills the scrollback with `lines` lines of full width, draws, and reports resident MB.
     double residentMegabytesWithScrollback(int lines);
+    // Runs the program for `seconds`, clicks the cell `click` (when not negative) and waits as long
+    // again, then saves the window as a PNG; for pictures beside a real terminal's.
+    bool screenshot(const QStringList &command, double seconds, QPoint click, const QString &path);
 
 private:
     bool start(const QStringList &command);

@@ -19,4 +19,19 @@ static void feedMixedOutput(benchmark::State &state)
 }
 BENCHMARK(feedMixedOutput)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A change of width with a full scrollback (10,000 lines of mixed output): every line longer than
+// the new width is rewrapped, the others are kept as they are. Narrower and back, per iteration.
+static void reflowFullScrollback(benchmark::State &state)
+{
+    static const QByteArray data = terminalBenchData(2 * 1024 * 1024);
+    TerminalEmulator emulator(QSize(120, 40), 10000);
+    emulator.feed(data);
+    for (auto _ : state) {
+        emulator.resize(QSize(70, 40));
+        emulator.resize(QSize(120, 40));
+    }
+    benchmark::DoNotOptimize(emulator.scrollbackSize());
+}
+BENCHMARK(reflowFullScrollback)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -7,6 +7,9 @@
 
 namespace {
 
+// The most handed to libvterm at once (see feed()).
+constexpr qsizetype MaxWrite = 256 * 1024;
+
 VTermColor vtermColor(const QColor &color)
 {
     VTermColor result;
@@ -83,7 +86,25 @@ void TerminalEmulator::feed(QByteArrayView bytes)
     m_rewritten.truncate(0); // keeps its buffer for the next chunk
     m_rewriter.rewrite(bytes, m_rewritten);
     m_queryTerminators = m_rewriter.takeQueryTerminators();
-    vterm_input_write(m_vterm, m_rewritten.constData(), static_cast<size_t>(m_rewritten.size()));
+    // libvterm decodes a write's text on the stack, four bytes per byte: a write of 2 MB overflows
+    // the main thread's 8 MB. Larger output goes in slices cut after a line feed, which is never
+    // part of a character or a control sequence (or, without one, at the start of a character).
+    const char *data = m_rewritten.constData();
+    qsizetype left = m_rewritten.size();
+    while (left > MaxWrite) {
+        qsizetype cut = MaxWrite;
+        while (cut > MaxWrite / 2 && data[cut - 1] != '\n')
+            --cut;
+        if (data[cut - 1] != '\n') {
+            cut = MaxWrite;
+            while (cut > 1 && (static_cast<unsigned char>(data[cut]) & 0xC0) == 0x80)
+                --cut;
+        }
+        vterm_input_write(m_vterm, data, static_cast<size_t>(cut));
+        data += cut;
+        left -= cut;
+    }
+    vterm_input_write(m_vterm, data, static_cast<size_t>(left));
     const auto [lines, dropped] = m_screen.takeScrolledLines();
     if (lines > 0)
         emit scrolledUp(lines, dropped);

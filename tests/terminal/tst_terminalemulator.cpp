@@ -629,6 +629,19 @@ private slots:
         QCOMPARE(screenLines(emulator), (QStringList{"abcde", "fghij", "KL"}));
     }
 
+    void largeOutputInOneFeed()
+    {
+        // libvterm alone overflows the stack with a write this large.
+        TerminalEmulator emulator(QSize(20, 3), 100);
+        QByteArray output;
+        for (int i = 0; output.size() < 3 * 1024 * 1024; ++i)
+            output += "line \xe4\xb8\xad" + QByteArray::number(i) + "\r\n";
+        emulator.feed(output + "end");
+        QCOMPARE(emulator.scrollbackSize(), 100);
+        QVERIFY(emulator.activeBufferText().endsWith("\nend"));
+        QVERIFY(emulator.activeBufferText().startsWith("line \xe4\xb8\xad"));
+    }
+
     void damageCoversTheChangedRows()
     {
         TerminalEmulator emulator(QSize(10, 6), 100);
