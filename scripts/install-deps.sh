@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # Qt 6 (Qt Quick, Controls, dialogs, tests)
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-qpa-plugins libqt6test6 libqt6svg6 qt6-svg-dev
+  qt6-qpa-plugins libqt6test6 libqt6svg6
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models

@@ -68,6 +68,7 @@ void AppStore::observe(ModelContext *context)
         connect(context, &ModelContext::recordChanged, this, &AppStore::serverDataChanged);
         connect(context, &ModelContext::recordRemoved, this, &AppStore::serverDataChanged);
     }
+    emit allServersChanged();
     invalidate(true);
 }
 

@@ -21,6 +21,7 @@
 
 class LiveQuery;
 class Record;
+Q_MOC_INCLUDE("LiveQuery.h")
 class ServerGroup;
 Q_MOC_INCLUDE("ServerGroup.h")
 
@@ -47,6 +48,7 @@ class AppStore : public QObject {
     Q_PROPERTY(QList<Server *> filteredServers READ filteredServers NOTIFY filteredServersChanged)
     Q_PROPERTY(QList<TagCount> tagCounts READ tagCounts NOTIFY tagCountsChanged)
     Q_PROPERTY(Server *selectedServer READ selectedServer NOTIFY selectedServerChanged)
+    Q_PROPERTY(LiveQuery *allServers READ allServers NOTIFY allServersChanged)
 
 public:
     static constexpr std::chrono::milliseconds toastDuration{1600};
@@ -100,6 +102,8 @@ public:
     const QList<Server *> &filteredServers() const;
     const QList<TagCount> &tagCounts() const;
     Server *selectedServer() const;
+    // Every server of the observed context, by creation time, unfiltered.
+    LiveQuery *allServers() const { return m_servers; }
 
 signals:
     void selectedServerIDChanged();
@@ -118,6 +122,7 @@ signals:
     void filteredServersChanged();
     void tagCountsChanged();
     void selectedServerChanged();
+    void allServersChanged();
 
 private:
     template <typename T> bool assign(T &field, const T &value, void (AppStore::*changed)());

@@ -2,6 +2,7 @@
 
 #include "AppStore.h"
 #include "CommandLine.h"
+#include "FirstFrameReport.h"
 #include "ModelContainer.h"
 #include "ModelContext.h"
 #include "Persistence.h"
@@ -11,6 +12,8 @@
 #include <QJSEngine>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
 
 #include <cstdio>
 
@@ -72,16 +75,48 @@ int TidewickApp::run(int &argc, char **argv)
 
     TidewickApp tidewick(std::move(*container), Preferences(Preferences::defaultLocation()));
     QQmlApplicationEngine engine;
+    prepareEngine(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/window/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    FirstFrameReport::attach(qobject_cast<QQuickWindow *>(engine.rootObjects().first()));
     return app.exec();
 }
 
-TidewickApp *TidewickApp::create(QQmlEngine *, QJSEngine *)
+void TidewickApp::prepareEngine(QQmlEngine &engine)
+{
+    // Qt 6.4 does not yet look for modules in the resource tree by default.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+TidewickApp *TidewickApp::create(QQmlEngine *engine, QJSEngine *)
 {
     QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
+    s_instance->m_engine = engine;
     return s_instance;
+}
+
+void TidewickApp::showSettings()
+{
+    if (!m_settingsWindow && m_engine) {
+        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/settings/SettingsWindow.qml")));
+        QObject *created = component.create();
+        if (!created) {
+            qWarning().noquote() << component.errorString();
+            return;
+        }
+        m_settingsWindow = qobject_cast<QWindow *>(created);
+        QJSEngine::setObjectOwnership(created, QJSEngine::JavaScriptOwnership);
+        if (!m_settingsWindow) {
+            delete created;
+            return;
+        }
+    }
+    if (!m_settingsWindow)
+        return;
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->requestActivate();
 }
 
 ModelContext *TidewickApp::context() const

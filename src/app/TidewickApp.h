@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -34,13 +37,20 @@ public:
     // The whole life of the process: open the store (or report why not), show the main window.
     static int run(int &argc, char **argv);
 
+    // What every engine that shows our views needs: the import path of the Tidewick module.
+    static void prepareEngine(QQmlEngine &engine);
+
     // The running application's instance, for QML.
     static TidewickApp *create(QQmlEngine *, QJSEngine *);
+    static TidewickApp *instance() { return s_instance; }
 
     AppStore *store() const { return m_store; }
     SettingsStore *settings() const { return m_settings; }
     ModelContext *context() const;
     QString storeLocation() const;
+
+    // Shows the settings window (created on first use) and brings it to the front.
+    Q_INVOKABLE void showSettings();
 
 private:
     static TidewickApp *s_instance;
@@ -48,4 +58,6 @@ private:
     std::unique_ptr<ModelContainer> m_container;
     AppStore *m_store;
     SettingsStore *m_settings;
+    QPointer<QQmlEngine> m_engine;
+    QPointer<QWindow> m_settingsWindow;
 };

@@ -4,6 +4,7 @@ target_sources(tidewickcore PRIVATE
     app/AppearanceMode.h
     app/AppStore.cpp app/AppStore.h
     app/CommandLine.cpp app/CommandLine.h
+    app/FirstFrameReport.cpp app/FirstFrameReport.h
     app/GroupSelection.cpp app/GroupSelection.h
     app/HintScanner.cpp app/HintScanner.h
     app/Preferences.cpp app/Preferences.h

@@ -24,3 +24,18 @@ QString label(ConnectionState state)
     }
     return {};
 }
+
+QString name(ConnectionState state)
+{
+    switch (state) {
+    case ConnectionState::unknown:
+        return QStringLiteral("unknown");
+    case ConnectionState::online:
+        return QStringLiteral("online");
+    case ConnectionState::warning:
+        return QStringLiteral("warning");
+    case ConnectionState::offline:
+        return QStringLiteral("offline");
+    }
+    return {};
+}

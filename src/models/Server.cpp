@@ -261,6 +261,11 @@ ConnectionState Server::connectionState() const
     return ::connectionState(m_lastProbeAt, m_lastLatencyMs);
 }
 
+QString Server::connectionStateName() const
+{
+    return ::name(connectionState());
+}
+
 QString Server::latencyText() const
 {
     if (!m_lastProbeAt)

@@ -44,6 +44,8 @@ class Server final : public Record {
     Q_PROPERTY(QList<Tag *> tags READ tags NOTIFY tagsChanged)
     Q_PROPERTY(QList<SessionRecord *> sessions READ sessions NOTIFY sessionsChanged)
     Q_PROPERTY(QString hostLine READ hostLine NOTIFY hostLineChanged)
+    Q_PROPERTY(QString environmentShortLabel READ environmentShortLabel NOTIFY environmentRawChanged)
+    Q_PROPERTY(QString connectionStateName READ connectionStateName NOTIFY reachabilityChanged)
     Q_PROPERTY(QString latencyText READ latencyText NOTIFY reachabilityChanged)
     Q_PROPERTY(QString sshCommand READ sshCommand NOTIFY sshCommandChanged)
 
@@ -110,6 +112,9 @@ public:
     AuthMode authMode() const;
     QString hostLine() const;
     ConnectionState connectionState() const;
+    // For views: "unknown", "online", "warning" or "offline".
+    QString connectionStateName() const;
+    QString environmentShortLabel() const { return shortLabel(environment()); }
     QString latencyText() const;
     // The one-line ssh command to paste into another terminal.
     QString sshCommand() const;

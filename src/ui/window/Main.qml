@@ -1,8 +1,10 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tidewick
 
+// The main window: its own title bar over the sidebar and the detail area, with the terminal pane
+// over the detail, the palette and the toast above everything, and the editor and import sheets.
 ApplicationWindow {
     id: window
     objectName: "main"
@@ -12,41 +14,101 @@ ApplicationWindow {
     minimumHeight: 620
     visible: true
     title: "Tidewick"
+    flags: Qt.Window | Qt.FramelessWindowHint
+    color: Theme.windowBackground
 
-    // The start-up task: repairs and seeds the store once per process.
-    Component.onCompleted: App.store.bootstrap(App.context)
+    readonly property bool sheetPresented: App.store.isEditorPresented || App.store.isSSHImportPresented
+
+    // The start-up task: repairs and seeds the store once per process, once the window shows.
+    Component.onCompleted: Qt.callLater(App.store.bootstrap, App.context)
+
+    LiveQuery {
+        id: groups
+        context: App.context
+        recordType: "ServerGroup"
+        sortKey: "sortIndex"
+    }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 24
-        spacing: 12
+        spacing: 0
 
-        Label {
-            text: "Tidewick"
-            font.pointSize: 20
-            font.bold: true
+        TitleBar {
+            Layout.fillWidth: true
+            window: window
         }
-
-        ListView {
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.hairline
+        }
+        RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: 6
-            model: App.store.filteredServers
-            delegate: RowLayout {
-                required property var modelData
-                spacing: 10
+            spacing: 0
 
-                Label {
-                    text: modelData.name
-                    font.pointSize: 11
+            Sidebar {
+                Layout.preferredWidth: 318
+                Layout.fillHeight: true
+                groups: groups
+            }
+            Rectangle {
+                Layout.fillHeight: true
+                implicitWidth: 1
+                color: Theme.hairline
+            }
+            Item {
+                id: detailArea
+                objectName: "detailArea"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+
+                DetailPane {
+                    anchors.fill: parent
+                    server: App.store.selectedServer
+                    hasServers: App.store.allServers !== null && App.store.allServers.count > 0
+                    enabled: App.store.terminalServer === null
                 }
-                Label {
-                    text: modelData.hostLine
-                    font.pointSize: 10
-                    opacity: 0.5
+                TerminalSlot {
+                    anchors.fill: parent
+                    z: 1
                 }
             }
         }
+    }
+
+    PaletteSlot {
+        anchors.fill: parent
+        z: 10
+        servers: App.store.allServers
+    }
+
+    ToastOverlay {
+        anchors.fill: parent
+        z: 11
+    }
+
+    SheetHost {
+        objectName: "editorSheet"
+        presented: App.store.isEditorPresented
+        source: "../editor/ServerEditor.qml"
+        onDismissed: App.store.isEditorPresented = false
+    }
+    SheetHost {
+        objectName: "importSheet"
+        presented: App.store.isSSHImportPresented
+        source: "../import/SSHImportSheet.qml"
+        onDismissed: App.store.isSSHImportPresented = false
+    }
+
+    WindowCommands {
+        window: window
+        enabled: !window.sheetPresented
+    }
+
+    WindowResizeEdges {
+        anchors.fill: parent
+        window: window
     }
 }

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Tidewick
+
+// A modal alert centred on its window over a dimmed backdrop: title, message, optional content
+// (a text field), a cancel button (Escape) and a confirm button (Return).
+Dialog {
+    id: alert
+    property string message
+    property string cancelText: "取消"
+    property string confirmText: "确定"
+    property bool destructive: false
+    default property alias content: extra.data
+
+    anchors.centerIn: T.Overlay.overlay
+    width: 300
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 18
+    topPadding: 18
+
+    T.Overlay.modal: Rectangle { color: Theme.backdrop }
+
+    background: Rectangle {
+        radius: 10
+        color: Theme.windowBackground
+        border.color: Theme.hairline
+        border.width: 1
+    }
+
+    header: null
+    footer: null
+
+    contentItem: ColumnLayout {
+        spacing: 10
+
+        BrandMark {
+            Layout.alignment: Qt.AlignHCenter
+            size: 40
+        }
+        Text {
+            Layout.fillWidth: true
+            text: alert.title
+            font: Theme.font(13, Font.DemiBold)
+            color: Theme.primary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: alert.message.length > 0
+            text: alert.message
+            font: Theme.font(11)
+            color: Theme.primary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        ColumnLayout {
+            id: extra
+            Layout.fillWidth: true
+            visible: children.length > 0
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            spacing: 8
+
+            BorderedButton {
+                objectName: "alertCancel"
+                Layout.fillWidth: true
+                text: alert.cancelText
+                onClicked: alert.reject()
+            }
+            BorderedButton {
+                objectName: "alertConfirm"
+                Layout.fillWidth: true
+                text: alert.confirmText
+                prominent: !alert.destructive
+                destructive: alert.destructive
+                onClicked: alert.accept()
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: alert.visible
+        onActivated: alert.accept()
+    }
+}

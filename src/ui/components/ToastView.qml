@@ -1,0 +1,56 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tidewick
+
+// A floating confirmation: a check mark and the text, on a capsule with a soft shadow. Takes no
+// space and draws nothing without text.
+Item {
+    id: toast
+    property string text: ""
+
+    implicitWidth: text.length > 0 ? capsule.width : 0
+    implicitHeight: text.length > 0 ? capsule.height : 0
+    visible: text.length > 0
+
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: text
+
+    DropShadow {
+        anchors.fill: capsule
+        source: capsule
+        color: Qt.rgba(0, 0, 0, 0.14)
+        radius: 14
+        samples: 29
+        horizontalOffset: 0
+        verticalOffset: 5
+    }
+
+    Rectangle {
+        id: capsule
+        width: row.implicitWidth + 26
+        height: row.implicitHeight + 16
+        radius: 8
+        color: Theme.windowBackground
+        border.color: Theme.hairline
+        border.width: 1
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 7
+
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "checkmark"
+                size: 11
+                color: Theme.accent
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: toast.text
+                color: Theme.primary
+                font: Theme.font(12)
+            }
+        }
+    }
+}

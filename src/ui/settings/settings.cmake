@@ -1,0 +1,1 @@
+list(APPEND TIDEWICK_QML_FILES ui/settings/SettingsWindow.qml)

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tidewick
+
+// One row of the group section: a dot (or the stack symbol), the title and the count. User
+// groups also offer "重命名分组" and "删除分组" (right click, or the menu key).
+AbstractButton {
+    id: row
+    property string title
+    property int count
+    property bool selected
+    property bool hasTint: false
+    property color tintColor: Theme.accent
+    property bool hasMenu: false
+
+    signal renameRequested()
+    signal deleteRequested()
+
+    implicitHeight: 29
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    text: title
+    Accessible.role: Accessible.Button
+    Accessible.name: title + "，" + count + " 台"
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: row.clicked()
+
+    background: Rectangle {
+        radius: 7
+        color: row.selected ? Theme.withAlpha(Theme.accent, 0.14) : row.hovered ? Theme.surface : "transparent"
+        border.color: row.visualFocus ? Theme.accent : "transparent"
+        border.width: 1
+    }
+
+    contentItem: RowLayout {
+        spacing: 9
+
+        Item {
+            implicitWidth: 7
+            implicitHeight: 7
+            Rectangle {
+                visible: row.hasTint
+                anchors.fill: parent
+                radius: 3.5
+                color: row.tintColor
+            }
+            SymbolIcon {
+                visible: !row.hasTint
+                anchors.centerIn: parent
+                name: "square.stack.3d.up"
+                size: 11
+                color: Theme.secondary
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            text: row.title
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: Theme.font(12.6, row.selected ? Font.Medium : Font.Normal)
+            color: row.selected ? Theme.primary : Theme.secondary
+        }
+        Text {
+            Layout.leftMargin: 4
+            text: row.count
+            font: Theme.font(10.5)
+            color: Theme.tertiary
+        }
+    }
+    leftPadding: 8
+    rightPadding: 8
+
+    TapHandler {
+        enabled: row.hasMenu
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    Keys.onMenuPressed: if (row.hasMenu) menu.popup(row, 8, row.height)
+
+    Menu {
+        id: menu
+        MenuItem {
+            text: "重命名分组"
+            onTriggered: row.renameRequested()
+        }
+        MenuItem {
+            text: "删除分组"
+            onTriggered: row.deleteRequested()
+        }
+    }
+}

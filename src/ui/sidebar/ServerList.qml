@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tidewick
+
+// The visible servers, built lazily as they scroll into view. Up and Down move the selection.
+ListView {
+    id: list
+    required property VisibleServersModel servers
+
+    objectName: "serverList"
+    clip: true
+    spacing: 2
+    leftMargin: 8
+    rightMargin: 8
+    bottomMargin: 8
+    boundsBehavior: Flickable.StopAtBounds
+    reuseItems: true
+    activeFocusOnTab: true
+    keyNavigationEnabled: false
+    currentIndex: -1
+    model: servers
+    Accessible.role: Accessible.List
+    Accessible.name: "服务器列表"
+
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AlwaysOn
+    }
+
+    delegate: ServerRow {
+        width: ListView.view.width - list.leftMargin - list.rightMargin
+    }
+
+    Keys.onUpPressed: list.positionViewAtIndex(list.servers.moveSelection(-1), ListView.Contain)
+    Keys.onDownPressed: list.positionViewAtIndex(list.servers.moveSelection(1), ListView.Contain)
+}

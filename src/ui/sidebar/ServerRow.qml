@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tidewick
+
+// A server in the list: its symbol, reachability, name, host line, environment and last
+// connection. The selected row carries a bar in its environment's colour.
+AbstractButton {
+    id: row
+    required property QtObject server
+    required property string symbol
+    required property string lastConnectedText
+    required property bool selected
+
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+    topPadding: 9
+    bottomPadding: 9
+    leftPadding: 10
+    rightPadding: 10
+    text: server.name
+    Accessible.role: Accessible.ListItem
+    Accessible.name: server.name
+    Accessible.description: server.hostLine + "，" + server.environmentShortLabel + "，" + lastConnectedText
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: App.store.select(row.server)
+    onClicked: App.store.select(row.server)
+
+    background: Rectangle {
+        radius: 9
+        color: row.selected ? Theme.surfaceStrong : row.hovered ? Theme.surface : "transparent"
+
+        Rectangle {
+            visible: row.selected
+            x: 1
+            anchors.verticalCenter: parent.verticalCenter
+            width: 3
+            height: 32
+            radius: 2
+            color: Theme.environmentColor(row.server.environmentRaw)
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: 10
+
+        IconTile {
+            Layout.alignment: Qt.AlignTop
+            systemName: row.symbol
+            size: 27
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 2
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                StatusDot {
+                    connectionState: row.server.connectionStateName
+                    size: 6
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    text: row.server.name
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: Theme.font(12.6, Font.DemiBold)
+                    color: Theme.primary
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: row.server.hostLine
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.monospaceFont(10.4)
+                color: Theme.tertiary
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 2
+                spacing: 6
+                EnvPill {
+                    environment: row.server.environmentRaw
+                    label: row.server.environmentShortLabel
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 4
+                }
+                Text {
+                    text: row.lastConnectedText
+                    maximumLineCount: 1
+                    font: Theme.font(9.8)
+                    color: Theme.tertiary
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tidewick
+
+// The list title with its count and the new-server button, the quick filters, and the list (or
+// its empty state).
+ColumnLayout {
+    id: section
+    required property SidebarModel model
+
+    spacing: 0
+
+    VisibleServersModel {
+        id: visibleServers
+        store: App.store
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.topMargin: 10
+        Layout.bottomMargin: 8
+        spacing: 8
+
+        Text {
+            objectName: "listTitle"
+            Layout.maximumWidth: section.width - 100
+            text: section.model.listTitle
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: Theme.font(12.6, Font.DemiBold)
+            color: Theme.primary
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Rectangle {
+            implicitWidth: countText.implicitWidth + 12
+            implicitHeight: countText.implicitHeight + 2
+            radius: height / 2
+            color: Theme.surface
+            Text {
+                id: countText
+                objectName: "listCount"
+                anchors.centerIn: parent
+                text: visibleServers.count
+                font: Theme.font(10.5)
+                color: Theme.tertiary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text + " 台"
+            }
+        }
+        Item { Layout.fillWidth: true }
+        IconButton {
+            objectName: "newServerButton"
+            symbol: "plus"
+            iconSize: 11
+            toolTip: "新增服务器 (Ctrl+N)"
+            fill: Theme.surface
+            borderColor: Theme.hairline
+            onClicked: App.store.presentNewServerEditor()
+        }
+    }
+
+    Row {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.bottomMargin: 8
+        spacing: 5
+
+        Repeater {
+            model: section.model.quickFilters
+            delegate: FilterChip {
+                required property var modelData
+                objectName: "quickFilter:" + modelData.raw
+                title: modelData.title
+                selected: App.store.quickFilter === modelData.raw
+                onClicked: section.model.setQuickFilter(modelData.raw)
+            }
+        }
+    }
+
+    ServerList {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: visibleServers.count > 0
+        servers: visibleServers
+    }
+
+    ServerListEmptyState {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: visibleServers.count === 0
+        model: section.model
+    }
+}

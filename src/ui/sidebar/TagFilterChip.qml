@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tidewick
+
+// "#name count" on a capsule; selected chips are tinted with the accent colour.
+AbstractButton {
+    id: chip
+    property string name
+    property int count
+    property bool selected
+
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 2.5
+    bottomPadding: 2.5
+    text: "#" + name
+    Accessible.role: Accessible.Button
+    Accessible.name: "标签 " + name + "，" + count + " 台"
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: chip.clicked()
+
+    background: Rectangle {
+        radius: height / 2
+        color: chip.selected ? Theme.withAlpha(Theme.accent, 0.14) : Theme.surface
+        border.width: 1
+        border.color: chip.visualFocus ? Theme.accent : chip.selected ? Theme.withAlpha(Theme.accent, 0.28) : "transparent"
+    }
+    contentItem: Row {
+        spacing: 4
+        Text {
+            text: "#" + chip.name
+            font: Theme.font(10.8, chip.selected ? Font.Medium : Font.Normal)
+            color: chip.selected ? Theme.accent : Theme.secondary
+        }
+        Text {
+            text: chip.count
+            font: Theme.font(10.8, chip.selected ? Font.Medium : Font.Normal)
+            color: chip.selected ? Theme.withAlpha(Theme.accent, 0.8) : Theme.withAlpha(Theme.secondary, 0.5)
+        }
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import Tidewick
+
+// The command palette over everything but the toast, present while App.store.isPalettePresented;
+// it fades in and out over 0.16 s.
+Item {
+    id: slot
+    property var servers
+
+    visible: loader.active
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: App.store.isPalettePresented || fade.running
+        opacity: App.store.isPalettePresented ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { id: fade; duration: 160; easing.type: Easing.OutCubic }
+        }
+        sourceComponent: CommandPalette {
+            servers: slot.servers
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import Tidewick
+
+// The window's keys. A terminal with focus keeps plain Ctrl+letters and Escape for the shell, so
+// the Ctrl+Shift forms reach the same commands from there.
+Item {
+    id: commands
+    required property var window
+
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: commands.enabled
+        onActivated: App.store.presentNewServerEditor()
+    }
+    Shortcut {
+        sequences: ["Ctrl+K", "Ctrl+Shift+K"]
+        enabled: commands.enabled
+        onActivated: App.store.isPalettePresented = !App.store.isPalettePresented
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: App.showSettings()
+    }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: Qt.quit()
+    }
+    // One step back per press: the palette first, then the terminal pane.
+    Shortcut {
+        sequence: "Escape"
+        enabled: commands.enabled && (App.store.isPalettePresented || App.store.terminalServer !== null)
+        onActivated: {
+            if (App.store.isPalettePresented)
+                App.store.isPalettePresented = false
+            else
+                App.store.terminalServer = null
+        }
+    }
+}
