@@ -48,7 +48,7 @@ printf 'cafe\xcc\x81 n\xcc\x83 a\xcc\x88 s\xcc\xb6t\xcc\xb6 \xd7\xa9\xd7\x81\xd6
 mkdir -p "$work/files" && for name in alpha.txt beta.conf gamma.sh delta.md; do echo "$name" >"$work/files/$name"; done
 
 palette=(1E2126 FF6B5E 63D67F FFCF6B 6FB5FF A78BFA 5FD7D3 D5D9DE 5C636E FF8A80 86E39A FFDE9A 93C8FF C3AEFF 8BE9E4 F1F2F4)
-xterm_options=(-geometry 100x30 -fa 'DejaVu Sans Mono' -fs 9.75 -bg '#0e1013' -fg '#d6dbe0' -cr '#d6dbe0' +sb
+xterm_options=(-tn xterm-256color -geometry 100x30 -fa 'DejaVu Sans Mono' -fs 9.75 -bg '#0e1013' -fg '#d6dbe0' -cr '#d6dbe0' +sb
     -xrm 'XTerm*boldColors: true' -xrm 'XTerm*allowWindowOps: true')
 for i in "${!palette[@]}"; do xterm_options+=(-xrm "XTerm*color$i: #${palette[$i]}"); done
 
@@ -58,9 +58,9 @@ picture() {
     shift 4
     "$harness" shot "$out/$name-tidewick.png" 100 30 "$seconds" "$column" "$row" "$@" ||
         echo "($name: the view's picture failed)"
-    xterm "${xterm_options[@]}" -title "picture-$name" -e "$@" &
+    xterm "${xterm_options[@]}" -e "$@" &
     local pid=$! window
-    window=$(xdotool search --sync --name "picture-$name" | head -1)
+    window=$(xdotool search --sync --pid "$pid" | head -1)
     sleep "$seconds"
     if ((column >= 0)); then
         # xterm's cells: the window's size over 100 by 30.
@@ -81,7 +81,7 @@ picture colours 1 -1 -1 sh -c "$(hold "$work/colours.txt")"
 picture bold 1 -1 -1 sh -c "$(hold "$work/bold.txt")"
 picture marks 1 -1 -1 sh -c "$(hold "$work/marks.txt")"
 if command -v vim >/dev/null; then
-    picture vim 2 -1 -1 vim -u NONE -N -n -i NONE -c 'syntax on' -c 'set number' "@CMAKE_SOURCE_DIR@/src/terminal/TerminalReflow.cpp"
+    picture vim 3 -1 -1 vim -u NONE -N -n -i NONE -c 'syntax on' -c 'set number' "@CMAKE_SOURCE_DIR@/src/terminal/TerminalReflow.cpp"
 fi
 if command -v mc >/dev/null; then
     picture mc 3 6 4 env HOME="$work" mc --nosubshell --color "$work/files" "$work/files"

@@ -207,8 +207,24 @@ void TerminalRenderer::drawGlyph(QPainter *painter, qreal x, qreal y, const QStr
 {
     const qreal width = cells * m_cellWidth;
     if (!colourGlyph) {
-        const qreal advance = QFontMetricsF(painter->font()).horizontalAdvance(glyph);
-        painter->drawText(QPointF(x + (width - advance) / 2, y + m_baseline), glyph);
+        const QFontMetricsF metrics(painter->font());
+        const qreal left = x + (width - metrics.horizontalAdvance(glyph)) / 2;
+        const QRectF ink = glyph.size() > 1 ? metrics.tightBoundingRect(glyph).translated(left, 0) : QRectF();
+        if (ink.isEmpty() || (ink.left() >= x - 1 && ink.right() <= x + width + 1)) {
+            painter->drawText(QPointF(left, y + m_baseline), glyph);
+            return;
+        }
+        // A mark the font does not attach to its base (it would land in the next cell) is drawn
+        // over the base's cell, centred, as xterm overstrikes it.
+        const qsizetype baseLength = glyph.at(0).isHighSurrogate() ? 2 : 1;
+        drawGlyph(painter, x, y, glyph.first(baseLength), cells, false);
+        for (qsizetype i = baseLength; i < glyph.size(); ++i) {
+            const qsizetype length = glyph.at(i).isHighSurrogate() ? 2 : 1;
+            const QString mark = glyph.mid(i, length);
+            const QRectF markInk = metrics.tightBoundingRect(mark);
+            painter->drawText(QPointF(x + width / 2 - markInk.center().x(), y + m_baseline), mark);
+            i += length - 1;
+        }
         return;
     }
     // Colour emoji come at the font's size, narrower than their cells: scaled to fill them.
