@@ -22,7 +22,7 @@ packages=(
   # real peers in tests
   openssh-server openssh-client dbus gnome-keyring xvfb
   # fonts and icons
-  fonts-noto-cjk fonts-dejavu-core adwaita-icon-theme
+  fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core adwaita-icon-theme
 )
 
 missing=()
