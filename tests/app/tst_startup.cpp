@@ -29,6 +29,33 @@ private:
     }
 
 private slots:
+    // Help and the version need neither a display nor a store.
+    void helpAndVersionPrintWithoutADisplay_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("--help") << "--help" << "用法：tidewick";
+        QTest::addRow("-h") << "-h" << "tidewick export 文件";
+        QTest::addRow("--version") << "--version" << "tidewick 0.";
+    }
+    void helpAndVersionPrintWithoutADisplay()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, expected);
+        TestEnvironment environment;
+        QProcessEnvironment variables = headless(environment);
+        variables.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcess process;
+        process.setProcessEnvironment(variables);
+        process.start(QStringLiteral(TIDEWICK_BINARY), {option});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).contains(expected),
+                 qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        QVERIFY(!QFile::exists(environment.path("data/Tidewick")));
+    }
+
     void unopenableStoreEndsWithAMessage_data()
     {
         QTest::addColumn<QString>("kind");

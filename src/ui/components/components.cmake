@@ -29,6 +29,8 @@ list(APPEND TIDEWICK_QML_FILES
     ui/components/EnvPill.qml
     ui/components/IconButton.qml
     ui/components/IconTile.qml
+    ui/components/PopupMenu.qml
+    ui/components/PopupMenuItem.qml
     ui/components/StatusDot.qml
     ui/components/Theme.qml
     ui/components/ToastView.qml

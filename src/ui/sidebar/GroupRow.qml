@@ -80,14 +80,17 @@ AbstractButton {
     }
     Keys.onMenuPressed: if (row.hasMenu) menu.popup(row, 8, row.height)
 
-    Menu {
+    PopupMenu {
         id: menu
-        MenuItem {
+        PopupMenuItem {
+            objectName: "renameGroupItem"
             text: "重命名分组"
             onTriggered: row.renameRequested()
         }
-        MenuItem {
+        PopupMenuItem {
+            objectName: "deleteGroupItem"
             text: "删除分组"
+            destructive: true
             onTriggered: row.deleteRequested()
         }
     }

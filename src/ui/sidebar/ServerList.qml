@@ -23,7 +23,15 @@ ListView {
     Accessible.name: "服务器列表"
 
     ScrollBar.vertical: ScrollBar {
-        policy: ScrollBar.AlwaysOn
+        id: scrollBar
+        policy: ScrollBar.AsNeeded
+        minimumSize: 0.08
+        contentItem: Rectangle {
+            implicitWidth: 6
+            radius: 3
+            color: scrollBar.pressed ? Theme.secondary : Theme.tertiary
+            opacity: scrollBar.active || list.moving ? 1 : 0.5
+        }
     }
 
     delegate: ServerRow {

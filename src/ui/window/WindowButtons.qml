@@ -32,7 +32,7 @@ Row {
         implicitWidth: 20
         implicitHeight: 20
         cornerRadius: 10
-        iconSize: 12
+        iconSize: 14
         hoverFill: Theme.surfaceStrong
     }
 }

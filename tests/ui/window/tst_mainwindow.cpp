@@ -164,11 +164,10 @@ private slots:
         QTRY_COMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("运维工具"));
         QTRY_VERIFY(window.findVisible(QStringLiteral("groupRow:运维工具")));
 
-        // Rename through the row's menu, opened with the context-menu key.
-        QQuickItem *row = window.findVisible(QStringLiteral("groupRow:运维工具"));
-        window.click(row, Qt::RightButton);
-        QTRY_VERIFY(window.findVisible(QStringLiteral("groupRow:运维工具")));
-        QMetaObject::invokeMethod(row, "renameRequested");
+        // Rename through the row's context menu.
+        window.click(window.findVisible(QStringLiteral("groupRow:运维工具")), Qt::RightButton);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("renameGroupItem")));
+        window.click(window.findVisible(QStringLiteral("renameGroupItem")));
         QTRY_VERIFY(window.findVisible(QStringLiteral("groupNameField")));
         window.key(Qt::Key_A, Qt::ControlModifier);
         window.type(QStringLiteral("工具"));
@@ -177,9 +176,9 @@ private slots:
         QTRY_COMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("工具"));
 
         // Deleting the chosen group returns to all servers.
-        row = window.findVisible(QStringLiteral("groupRow:工具"));
-        QVERIFY(row);
-        QMetaObject::invokeMethod(row, "deleteRequested");
+        window.click(window.findVisible(QStringLiteral("groupRow:工具")), Qt::RightButton);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("deleteGroupItem")));
+        window.click(window.findVisible(QStringLiteral("deleteGroupItem")));
         QTRY_COMPARE(text(window, QStringLiteral("alertConfirm")), QStringLiteral("删除"));
         window.grab(QStringLiteral("main-alert-delete-group-light"));
         window.click(window.findVisible(QStringLiteral("alertConfirm")));
@@ -187,6 +186,26 @@ private slots:
         QTRY_COMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("全部服务器"));
         QVERIFY(!window.findVisible(QStringLiteral("groupRow:工具")));
         QTRY_VERIFY(window.findVisible(QStringLiteral("toast")));
+        checkNoWarnings(window);
+    }
+
+    void thePrimaryMenuReachesTheCommands()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        window.click(window.findVisible(QStringLiteral("primaryMenuButton")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("importSSHConfigCommand")));
+        window.grab(QStringLiteral("main-primary-menu-light"));
+        window.click(window.findVisible(QStringLiteral("importSSHConfigCommand")));
+        QTRY_VERIFY(window.store()->isSSHImportPresented());
+        QTRY_VERIFY(window.findVisible(QStringLiteral("sshImportSheet")));
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(!window.store()->isSSHImportPresented());
+
+        window.click(window.findVisible(QStringLiteral("primaryMenuButton")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("searchCommand")));
+        window.click(window.findVisible(QStringLiteral("searchCommand")));
+        QTRY_VERIFY(window.store()->isPalettePresented());
         checkNoWarnings(window);
     }
 
