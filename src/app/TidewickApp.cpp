@@ -6,9 +6,12 @@
 #include "ModelContainer.h"
 #include "ModelContext.h"
 #include "Persistence.h"
+#include "RunningInstance.h"
 #include "SettingsStore.h"
+#include "TrayIcon.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QJSEngine>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
@@ -55,7 +58,8 @@ TidewickApp::TidewickApp(std::unique_ptr<ModelContainer> container, Preferences 
 
 TidewickApp::~TidewickApp()
 {
-    // The store and its queries go before the records they point at.
+    // The tray reads the store; the store and its queries go before the records they point at.
+    m_tray.reset();
     delete m_store;
     s_instance = nullptr;
 }
@@ -72,6 +76,13 @@ int TidewickApp::run(int &argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tidewick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tidewick"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("dev.kelvar.tidewick"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tidewick/dev.kelvar.tidewick.svg")));
+
+    // A second launch brings the running window to the front instead of opening another.
+    RunningInstance instance;
+    if (!instance.claim())
+        return 0;
 
     TidewickApp tidewick(std::move(*container), Preferences(Preferences::defaultLocation()));
     QQmlApplicationEngine engine;
@@ -79,7 +90,11 @@ int TidewickApp::run(int &argc, char **argv)
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/window/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
-    FirstFrameReport::attach(qobject_cast<QQuickWindow *>(engine.rootObjects().first()));
+    auto *mainWindow = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    FirstFrameReport::attach(mainWindow);
+    tidewick.integrateWithDesktop(mainWindow);
+    QObject::connect(&instance, &RunningInstance::activationRequested, &tidewick,
+                     &TidewickApp::showMainWindow);
     return app.exec();
 }
 
@@ -117,6 +132,37 @@ void TidewickApp::showSettings()
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->requestActivate();
+}
+
+void TidewickApp::showMainWindow()
+{
+    if (!m_mainWindow)
+        return;
+    if (m_mainWindow->visibility() == QWindow::Minimized)
+        m_mainWindow->showNormal();
+    else
+        m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->requestActivate();
+}
+
+void TidewickApp::integrateWithDesktop(QWindow *mainWindow)
+{
+    m_mainWindow = mainWindow;
+    if (!mainWindow)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        QObject::connect(mainWindow, &QWindow::visibleChanged, qApp, [](bool visible) {
+            if (!visible)
+                QCoreApplication::quit();
+        });
+        return;
+    }
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    m_tray =
+        std::make_unique<TrayIcon>(m_store, context(),
+                                   TrayMenu::Hooks{[this] { showMainWindow(); }, [this] { showSettings(); },
+                                                   [] { QCoreApplication::quit(); }});
 }
 
 ModelContext *TidewickApp::context() const

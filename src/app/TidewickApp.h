@@ -15,6 +15,7 @@ class Preferences;
 class QJSEngine;
 class QQmlEngine;
 class SettingsStore;
+class TrayIcon;
 Q_MOC_INCLUDE("AppStore.h")
 Q_MOC_INCLUDE("ModelContext.h")
 Q_MOC_INCLUDE("SettingsStore.h")
@@ -51,6 +52,12 @@ public:
 
     // Shows the settings window (created on first use) and brings it to the front.
     Q_INVOKABLE void showSettings();
+    // Shows the main window again (also after it was closed) and brings it to the front.
+    Q_INVOKABLE void showMainWindow();
+
+    // The tray icon where the desktop has a tray: closing the main window then only hides it.
+    // Without a tray, closing the main window quits, so no invisible process is left behind.
+    void integrateWithDesktop(QWindow *mainWindow);
 
 private:
     static TidewickApp *s_instance;
@@ -60,4 +67,6 @@ private:
     SettingsStore *m_settings;
     QPointer<QQmlEngine> m_engine;
     QPointer<QWindow> m_settingsWindow;
+    QPointer<QWindow> m_mainWindow;
+    std::unique_ptr<TrayIcon> m_tray;
 };

@@ -14,6 +14,7 @@ Item {
 
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
+    Accessible.ignored: text.length === 0
 
     DropShadow {
         anchors.fill: capsule

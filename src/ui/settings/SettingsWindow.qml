@@ -1,20 +1,297 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tidewick
 
 // The settings window, a second window sharing the store and settings. App.showSettings()
-// creates it once and shows and raises it.
+// creates it once and shows and raises it. It follows the appearance setting like the main window.
 ApplicationWindow {
+    id: window
     objectName: "settings"
     width: 560
-    height: 520
+    height: form.implicitHeight + 48
+    minimumWidth: 560
     title: "设置"
     color: Theme.windowBackground
 
-    Text {
-        anchors.centerIn: parent
-        text: "设置"
-        font: Theme.font(15, Font.DemiBold)
-        color: Theme.primary
+    SettingsActions {
+        id: actions
+        context: App.context
+        databaseLocation: App.storeLocation
+    }
+
+    ColumnLayout {
+        id: form
+        width: 520
+        x: 20
+        y: 20
+        spacing: 18
+
+        SettingsSection {
+            Layout.fillWidth: true
+            header: "外观"
+            footer: "终端始终保持深色背景，不随外观变化。"
+
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    text: "外观"
+                    font: Theme.font(12)
+                    color: Theme.primary
+                }
+                Item { Layout.fillWidth: true }
+                AppearancePicker {
+                    objectName: "appearancePicker"
+                    value: App.settings.appearance
+                    onPicked: mode => App.settings.appearance = mode
+                }
+            }
+        }
+
+        SettingsSection {
+            Layout.fillWidth: true
+            header: "终端字号"
+            footer: "正在使用的会话在下一次连接时生效。"
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Slider {
+                    id: fontSlider
+                    objectName: "fontSizeSlider"
+                    Layout.fillWidth: true
+                    from: 11.0
+                    to: 16.0
+                    stepSize: 0.5
+                    snapMode: Slider.SnapAlways
+                    value: App.settings.terminalFontSize
+                    onMoved: App.settings.terminalFontSize = value
+                    Accessible.name: "终端字号"
+                }
+                Text {
+                    objectName: "fontSizeValue"
+                    Layout.preferredWidth: 36
+                    text: App.settings.terminalFontSize.toFixed(1)
+                    font: Theme.monospaceFont(11)
+                    color: Theme.secondary
+                    horizontalAlignment: Text.AlignRight
+                }
+            }
+        }
+
+        SettingsSection {
+            Layout.fillWidth: true
+            header: "连接"
+            footer: "超时只限制 TCP 建连阶段；自动检测关闭时，仍可手动点「检测」。"
+
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    text: "连接超时"
+                    font: Theme.font(12)
+                    color: Theme.primary
+                }
+                Item { Layout.fillWidth: true }
+                ComboBox {
+                    id: timeout
+                    objectName: "timeoutPicker"
+                    readonly property var choices: [5, 10, 15, 30, 60]
+                    implicitWidth: 96
+                    implicitHeight: 24
+                    model: choices.map(seconds => seconds + " 秒")
+                    currentIndex: choices.indexOf(App.settings.connectTimeoutSeconds)
+                    onActivated: index => App.settings.connectTimeoutSeconds = choices[index]
+                    font: Theme.font(12)
+                    Accessible.name: "连接超时"
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    Layout.fillWidth: true
+                    text: "打开详情时自动检测连通性"
+                    font: Theme.font(12)
+                    color: Theme.primary
+                }
+                Switch {
+                    objectName: "autoProbeToggle"
+                    checked: App.settings.autoProbeOnDetailOpen
+                    onToggled: App.settings.autoProbeOnDetailOpen = checked
+                    Accessible.name: "打开详情时自动检测连通性"
+                }
+            }
+        }
+
+        SettingsSection {
+            Layout.fillWidth: true
+            header: "数据"
+            footer: "所有数据只保存在本机。备份文件不含密码与私钥内容，导入时同名服务器会跳过。"
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Text {
+                    text: "数据库位置"
+                    font: Theme.font(12)
+                    color: Theme.primary
+                }
+                Text {
+                    id: pathText
+                    objectName: "databasePath"
+                    Layout.fillWidth: true
+                    text: actions.databasePathText
+                    font: Theme.monospaceFont(10.5)
+                    color: Theme.secondary
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+
+                    HoverHandler { id: pathHover }
+                    ToolTip.visible: pathHover.hovered
+                    ToolTip.text: text
+                }
+            }
+            RowLayout {
+                spacing: 8
+                BorderedButton {
+                    objectName: "revealDatabase"
+                    text: "在文件管理器中显示"
+                    onClicked: actions.revealDatabase()
+                }
+                BorderedButton {
+                    objectName: "copyDatabasePath"
+                    text: "复制路径"
+                    onClicked: actions.copyDatabasePath()
+                }
+            }
+            RowLayout {
+                spacing: 8
+                BorderedButton {
+                    objectName: "exportBackup"
+                    text: "导出备份…"
+                    enabled: !actions.busy
+                    onClicked: {
+                        exportDialog.selectedFile = actions.suggestedExportFile()
+                        exportDialog.open()
+                    }
+                }
+                BorderedButton {
+                    objectName: "importBackup"
+                    text: "导入备份…"
+                    enabled: !actions.busy
+                    onClicked: importDialog.open()
+                }
+                BusyIndicator {
+                    objectName: "backupBusy"
+                    implicitWidth: 20
+                    implicitHeight: 20
+                    running: actions.busy
+                    visible: running
+                    Accessible.name: "正在处理备份"
+                }
+            }
+            BorderedButton {
+                objectName: "sshImport"
+                text: "从 SSH 配置导入服务器…"
+                onClicked: sshImport.open()
+            }
+        }
+    }
+
+    FileDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        title: "导出备份…"
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "json"
+        nameFilters: ["JSON (*.json)"]
+        onAccepted: actions.exportTo(selectedFile)
+    }
+
+    FileDialog {
+        id: importDialog
+        objectName: "importDialog"
+        title: "导入备份…"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["JSON (*.json)"]
+        onAccepted: actions.importFrom(selectedFile)
+    }
+
+    AlertDialog {
+        id: importAlert
+        objectName: "importAlert"
+        title: "导入备份"
+        message: actions.importConfirmMessage
+        cancelText: "取消"
+        confirmText: "导入"
+        onAccepted: actions.confirmImport()
+        onClosed: if (actions.confirmingImport) actions.cancelImport()
+    }
+
+    Connections {
+        target: actions
+        function onPendingImportChanged() {
+            if (actions.confirmingImport)
+                importAlert.open()
+            else
+                importAlert.close()
+        }
+    }
+
+    Popup {
+        id: sshImport
+        objectName: "settingsSSHImport"
+        anchors.centerIn: T.Overlay.overlay
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+
+        T.Overlay.modal: Rectangle { color: Theme.backdrop }
+
+        background: Rectangle {
+            radius: 12
+            color: Theme.windowBackground
+            border.color: Theme.hairline
+            border.width: 1
+        }
+        contentItem: Loader {
+            active: sshImport.visible
+            focus: true
+            sourceComponent: SSHImportSheet {
+                closesStoreSheet: false
+                onCloseRequested: sshImport.close()
+            }
+        }
+    }
+
+    Item {
+        id: toastLayer
+        anchors.fill: parent
+        z: 5
+        readonly property bool shown: actions.toast.text.length > 0
+        property string lastText: ""
+
+        Connections {
+            target: actions.toast
+            function onTextChanged() {
+                if (actions.toast.text.length > 0)
+                    toastLayer.lastText = actions.toast.text
+            }
+        }
+
+        ToastView {
+            objectName: "settingsToast"
+            text: toastLayer.lastText
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: toastLayer.shown ? toastLayer.height - height - 14 : toastLayer.height
+            opacity: toastLayer.shown ? 1 : 0
+            Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        }
     }
 }

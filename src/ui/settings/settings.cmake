@@ -1,1 +1,13 @@
-list(APPEND TIDEWICK_QML_FILES ui/settings/SettingsWindow.qml)
+# The settings window: preferences, the database file, backups, and the way to the SSH import.
+target_sources(tidewickcore PRIVATE
+    ui/settings/FeedbackToast.cpp ui/settings/FeedbackToast.h
+    ui/settings/FileReveal.cpp ui/settings/FileReveal.h
+    ui/settings/SettingsActions.cpp ui/settings/SettingsActions.h
+)
+target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+
+list(APPEND TIDEWICK_QML_FILES
+    ui/settings/AppearancePicker.qml
+    ui/settings/SettingsSection.qml
+    ui/settings/SettingsWindow.qml
+)

@@ -20,6 +20,8 @@ Item {
         id: toast
         objectName: "toast"
         text: overlay.lastText
+        // The text stays while the toast slides away; screen readers hear only a shown toast.
+        Accessible.ignored: !overlay.shown
         anchors.horizontalCenter: parent.horizontalCenter
         y: overlay.shown ? overlay.height - height - 22 : overlay.height
         opacity: overlay.shown ? 1 : 0

@@ -1,0 +1,56 @@
+#include "TrayMenu.h"
+
+#include "AppStore.h"
+#include "ModelContext.h"
+#include "RecentServers.h"
+#include "Server.h"
+
+TrayMenu::TrayMenu(AppStore *store, ModelContext *context, Hooks hooks, QObject *parent)
+    : QObject(parent), m_store(store), m_context(context), m_hooks(std::move(hooks))
+{
+    connect(&m_menu, &QMenu::aboutToShow, this, &TrayMenu::rebuild);
+    rebuild();
+}
+
+TrayMenu::~TrayMenu() = default;
+
+void TrayMenu::rebuild()
+{
+    m_menu.clear();
+    addServerEntries();
+    m_menu.addSeparator();
+    m_menu.addAction(QStringLiteral("新增服务器…"), this, [this] {
+        m_hooks.presentMainWindow();
+        if (m_store)
+            m_store->presentNewServerEditor();
+    });
+    m_menu.addAction(QStringLiteral("设置…"), this, [this] {
+        m_hooks.presentMainWindow();
+        m_hooks.showSettings();
+    });
+    m_menu.addSeparator();
+    QAction *quit = m_menu.addAction(QStringLiteral("退出 Tidewick"), this, [this] { m_hooks.quit(); });
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void TrayMenu::addServerEntries()
+{
+    QList<Server *> servers;
+    if (m_context) {
+        if (auto fetched = m_context->fetch<Server>())
+            servers = *fetched;
+    }
+    const QList<Server *> recent = RecentServers::pick(servers, RecentServers::trayLimit);
+    if (recent.isEmpty()) {
+        m_menu.addAction(QStringLiteral("打开 Tidewick"), this, [this] { m_hooks.presentMainWindow(); });
+        return;
+    }
+    for (Server *server : recent) {
+        QPointer<Server> target(server);
+        m_menu.addAction(server->name() + QStringLiteral(" · ") + server->hostLine(), this, [this, target] {
+            m_hooks.presentMainWindow();
+            if (m_store && target)
+                m_store->openTerminal(target);
+        });
+    }
+}
