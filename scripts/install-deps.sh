@@ -21,6 +21,8 @@ packages=(
   libbenchmark-dev clang-14 libfuzzer-14-dev
   # real peers in tests
   openssh-server openssh-client dbus gnome-keyring xvfb
+  # validating the installed desktop files
+  desktop-file-utils appstream
   # fonts and icons
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core adwaita-icon-theme
 )
