@@ -14,7 +14,7 @@ build=$2
 case "$command" in
 build)
     [ -f "$build/build.ninja" ] || CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build" --target fuzz_backup_decode fuzz_sshconfig_parse
+    cmake --build "$build" --target fuzz_backup_decode fuzz_sshconfig_parse fuzz_markdown_blocks
     ;;
 run)
     target=$3

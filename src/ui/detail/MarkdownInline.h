@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Inline styling of one block's text (emphasis, strong, inline code, links) through md4c, as the
+// rich text of a Qt Quick text item. Notes may come from imported files, so raw HTML, images and
+// anything else md4c leaves as markup appear as the characters typed; only http, https and mailto
+// links become links. Block syntax inside the text ("#", list markers, fences) is not interpreted
+// again, and white space is kept.
+namespace MarkdownInline {
+
+QString toRichText(const QString &text);
+// Whether a link may be handed to the desktop's browser or mail program.
+bool isOpenable(const QString &url);
+
+} // namespace MarkdownInline

@@ -1,0 +1,95 @@
+#include "MarkdownInline.h"
+
+#include <QTextDocument>
+#include <QtTest>
+
+class TestMarkdownInline : public QObject {
+    Q_OBJECT
+
+    static QString plain(const QString &richText)
+    {
+        QTextDocument document;
+        document.setHtml(richText);
+        return document.toPlainText();
+    }
+
+private slots:
+    // What a person sees: styling characters go, everything else stays as typed.
+    void visibleText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("visible");
+        QTest::newRow("plain") << QStringLiteral("重启前先通知") << QStringLiteral("重启前先通知");
+        QTest::newRow("emphasis") << QStringLiteral("a **b** *c* `d`") << QStringLiteral("a b c d");
+        QTest::newRow("raw html") << QStringLiteral("<b>x</b> <script>alert(1)</script>")
+                                  << QStringLiteral("<b>x</b> <script>alert(1)</script>");
+        QTest::newRow("image") << QStringLiteral("![logo](https://example.com/a.png)")
+                               << QStringLiteral("![logo](https://example.com/a.png)");
+        QTest::newRow("heading marker")
+            << QStringLiteral("# not a heading") << QStringLiteral("# not a heading");
+        QTest::newRow("list marker") << QStringLiteral("- x") << QStringLiteral("- x");
+        QTest::newRow("numbered") << QStringLiteral("1. x") << QStringLiteral("1. x");
+        QTest::newRow("fence") << QStringLiteral("```x") << QStringLiteral("```x");
+        QTest::newRow("rule") << QStringLiteral("***") << QStringLiteral("***");
+        QTest::newRow("leading space") << QStringLiteral(" word") << QStringLiteral(" word");
+        QTest::newRow("inner spaces") << QStringLiteral("a   b") << QStringLiteral("a   b");
+        QTest::newRow("link definition")
+            << QStringLiteral("[a]: https://example.com") << QStringLiteral("[a]: https://example.com");
+        QTest::newRow("blocked link text")
+            << QStringLiteral("[run](javascript:alert(1))") << QStringLiteral("run");
+        QTest::newRow("ampersand") << QStringLiteral("a & b < c") << QStringLiteral("a & b < c");
+    }
+    void visibleText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, visible);
+        QCOMPARE(plain(MarkdownInline::toRichText(text)), visible);
+    }
+
+    void styling()
+    {
+        const QString html = MarkdownInline::toRichText(QStringLiteral("**b** *i* `c`"));
+        QVERIFY(html.contains(QStringLiteral("<b>b</b>")));
+        QVERIFY(html.contains(QStringLiteral("<i>i</i>")));
+        QVERIFY(html.contains(QStringLiteral("<code>c</code>")));
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isLink");
+        QTest::newRow("https") << QStringLiteral("[a](https://example.com/x?y=1&z=2)") << true;
+        QTest::newRow("http") << QStringLiteral("[a](http://example.com)") << true;
+        QTest::newRow("mailto") << QStringLiteral("[a](mailto:ops@example.com)") << true;
+        QTest::newRow("autolink") << QStringLiteral("<https://example.com>") << true;
+        QTest::newRow("javascript") << QStringLiteral("[a](javascript:alert(1))") << false;
+        QTest::newRow("file") << QStringLiteral("[a](file:///etc/passwd)") << false;
+        QTest::newRow("relative") << QStringLiteral("[a](notes.md)") << false;
+    }
+    void links()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isLink);
+        QCOMPARE(MarkdownInline::toRichText(text).contains(QStringLiteral("<a href=")), isLink);
+    }
+
+    void openable_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("openable");
+        QTest::newRow("https") << QStringLiteral("HTTPS://example.com") << true;
+        QTest::newRow("mailto") << QStringLiteral("mailto:a@example.com") << true;
+        QTest::newRow("ssh") << QStringLiteral("ssh://example.com") << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
+        QTest::newRow("none") << QStringLiteral("example.com") << false;
+    }
+    void openable()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, openable);
+        QCOMPARE(MarkdownInline::isOpenable(url), openable);
+    }
+};
+
+QTEST_MAIN(TestMarkdownInline)
+#include "tst_markdowninline.moc"
