@@ -60,6 +60,17 @@ private slots:
         QCOMPARE(selection.text(emulator), QStringLiteral("old\nmiddle"));
     }
 
+    void wrappedLineIsCopiedWhole()
+    {
+        // One line of the program, wrapped right after its two spaces: they stay, no break is added.
+        TerminalEmulator emulator(QSize(10, 3), 100);
+        emulator.feed("echo one  two\r\nnext");
+        TerminalSelection selection;
+        selection.start(emulator, {0, 0}, TerminalSelection::Mode::Lines);
+        selection.extend(emulator, {2, 0});
+        QCOMPARE(selection.text(emulator), QStringLiteral("echo one  two\nnext"));
+    }
+
     void shiftingPastTheTopClearsIt()
     {
         TerminalEmulator emulator(QSize(10, 2), 100);
