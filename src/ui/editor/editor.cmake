@@ -1,1 +1,10 @@
+# The server editor sheet and the form, checks and save behind it.
+target_sources(tidewickcore PRIVATE
+    ui/editor/EditorRules.cpp ui/editor/EditorRules.h
+    ui/editor/FormSnapshot.h
+    ui/editor/ServerForm.cpp ui/editor/ServerForm.h
+    ui/editor/ServerSave.cpp ui/editor/ServerSave.h
+)
+target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+
 list(APPEND TIDEWICK_QML_FILES ui/editor/ServerEditor.qml)
