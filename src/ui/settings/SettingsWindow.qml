@@ -229,7 +229,12 @@ ApplicationWindow {
         cancelText: "取消"
         confirmText: "导入"
         onAccepted: actions.confirmImport()
-        onClosed: if (actions.confirmingImport) actions.cancelImport()
+        // Any other way out (Escape, "取消") drops the pending file; the check waits until an
+        // accepted answer, reported after the dialog closes, has been handled.
+        onClosed: Qt.callLater(() => {
+            if (actions.confirmingImport)
+                actions.cancelImport()
+        })
     }
 
     Connections {
