@@ -1,0 +1,434 @@
+#include "PrivateKeyring.h"
+
+#include "AppStore.h"
+#include "KeychainService.h"
+#include "LiveQuery.h"
+#include "RealComponent.h"
+#include "ServerForm.h"
+#include "StoreFixture.h"
+#include "TestEnvironment.h"
+
+#include <pwd.h>
+
+// The editor's form against a real store file and a real keyring (the test's own Secret Service
+// on a private bus): seeding, the unsaved-changes guard, the checks, and every step of the save.
+class TestServerForm : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        TestEnvironment environment;
+        QString path = environment.path("store.sqlite");
+        std::unique_ptr<ModelContainer> container = openStore(path);
+        ModelContext *context = container->mainContext();
+        AppStore store;
+        ServerForm form;
+
+        Fixture()
+        {
+            store.observe(context);
+            store.setEditorPresented(true);
+            form.setProperty("store", QVariant::fromValue(&store));
+            form.setProperty("context", QVariant::fromValue(context));
+        }
+        ~Fixture() { store.observe(nullptr); }
+
+        Server *addServer(const QString &name, const QString &host, int order = 0)
+        {
+            auto *server = new Server;
+            server->setName(name);
+            server->setHost(host);
+            server->setUsername("deploy");
+            server->setCreatedAt(QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(order));
+            context->insert(server);
+            return server;
+        }
+        void fill(const QString &host, const QString &user = "deploy")
+        {
+            form.setProperty("host", host);
+            form.setProperty("username", user);
+        }
+        qint64 savedServers() { return queryInteger(path, "SELECT count(*) FROM servers"); }
+    };
+
+    // Whether any file under the folder holds these bytes: the store, its journal, anything.
+    static bool filesContain(const QString &folder, const QByteArray &bytes)
+    {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes))
+                return true;
+        }
+        return false;
+    }
+
+    static QString account(const Server *server)
+    {
+        return server->id().toString(QUuid::WithoutBraces).toUpper();
+    }
+
+    std::unique_ptr<TestEnvironment> m_keyringHome;
+    std::unique_ptr<PrivateKeyring> m_keyring;
+    QString m_whyKeyringMissing;
+
+private slots:
+    void initTestCase()
+    {
+        m_keyringHome = std::make_unique<TestEnvironment>();
+        m_keyring = std::make_unique<PrivateKeyring>();
+        m_whyKeyringMissing = m_keyring->start();
+    }
+    void cleanupTestCase() { m_keyring.reset(); }
+
+    void newServerStartsFromDefaults_data()
+    {
+        QTest::addColumn<bool>("hasDevelopmentGroup");
+        QTest::addRow("with a 开发环境 group") << true;
+        QTest::addRow("without") << false;
+    }
+    void newServerStartsFromDefaults()
+    {
+        QFETCH(bool, hasDevelopmentGroup);
+        Fixture fixture;
+        auto *group = new ServerGroup(QUuid::createUuid(), "开发环境", 0, std::nullopt);
+        if (hasDevelopmentGroup)
+            fixture.context->insert(group);
+        else
+            delete group;
+        fixture.form.begin(nullptr);
+        QCOMPARE(fixture.form.property("selectedGroupID").toUuid(),
+                 hasDevelopmentGroup ? group->id() : QUuid());
+        QCOMPARE(fixture.form.property("port").toString(), "22");
+        QCOMPARE(fixture.form.property("username").toString(),
+                 QString::fromLocal8Bit(getpwuid(getuid())->pw_name));
+        QCOMPARE(fixture.form.property("environmentRaw").toString(), "dev");
+        QCOMPARE(fixture.form.property("expiryDate").toDateTime().date(), QDate::currentDate().addYears(1));
+        QVERIFY(!fixture.form.isDirty());
+        // Closing a form nobody touched asks nothing.
+        fixture.form.cancel();
+        QVERIFY(!fixture.form.property("showDiscardAlert").toBool());
+        QVERIFY(!fixture.store.isEditorPresented());
+    }
+
+    void unsavedChangesAreGuarded()
+    {
+        Fixture fixture;
+        Server *server = fixture.addServer("api", "10.0.0.5");
+        server->setTags({new Tag(QUuid::createUuid(), "web"), new Tag(QUuid::createUuid(), "db")});
+        fixture.form.begin(server);
+        QCOMPARE(fixture.form.property("tags").toStringList(), (QStringList{"db", "web"}));
+        QVERIFY(!fixture.form.isDirty());
+        fixture.form.setProperty("notes", "x");
+        QVERIFY(fixture.form.isDirty());
+        fixture.form.cancel();
+        QVERIFY(fixture.form.property("showDiscardAlert").toBool());
+        QVERIFY(fixture.store.isEditorPresented());
+        fixture.form.keepEditing();
+        QVERIFY(!fixture.form.property("showDiscardAlert").toBool());
+        QCOMPARE(fixture.form.property("notes").toString(), "x");
+        // Changing it back makes the form clean again.
+        fixture.form.setProperty("notes", "");
+        QVERIFY(!fixture.form.isDirty());
+        fixture.form.setProperty("host", "10.0.0.6");
+        fixture.form.cancel();
+        fixture.form.discard();
+        QVERIFY(!fixture.store.isEditorPresented());
+        QCOMPARE(server->host(), "10.0.0.5");
+    }
+
+    void tagInput()
+    {
+        Fixture fixture;
+        fixture.form.begin(nullptr);
+        fixture.form.setProperty("tagInput", " prod ");
+        fixture.form.addTag();
+        fixture.form.setProperty("tagInput", "prod");
+        QVERIFY(!fixture.form.canAddTag());
+        fixture.form.addTag(); // Return on a duplicate clears the field and adds nothing
+        QCOMPARE(fixture.form.property("tagInput").toString(), "");
+        QCOMPARE(fixture.form.property("tags").toStringList(), QStringList{"prod"});
+        fixture.form.removeTag("prod");
+        QVERIFY(fixture.form.property("tags").toStringList().isEmpty());
+    }
+
+    void saveRefusesInvalidInput_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("footer"); // before the save
+        const QString range = QStringLiteral("端口需要在 1–65535 之间");
+        QTest::addRow("port out of range") << "db"
+                                           << "deploy"
+                                           << "0" << range << range;
+        QTest::addRow("port with a space") << "db"
+                                           << "deploy"
+                                           << " 22" << range << range;
+        QTest::addRow("empty port") << "db"
+                                    << "deploy"
+                                    << "" << range << "端口不能为空";
+        QTest::addRow("no host") << "  "
+                                 << "deploy"
+                                 << "22"
+                                 << "主机地址与登录用户不能为空"
+                                 << "";
+        QTest::addRow("no user") << "db"
+                                 << " "
+                                 << "22"
+                                 << "主机地址与登录用户不能为空"
+                                 << "";
+        QTest::addRow("inner space") << "d b"
+                                     << "deploy"
+                                     << "22"
+                                     << "主机地址不能包含空格"
+                                     << "主机地址不能包含空格";
+        QTest::addRow("protocol") << "SSH://db"
+                                  << "deploy"
+                                  << "22"
+                                  << "只填写主机名或 IP，不要带协议前缀"
+                                  << "只填写主机名或 IP，不要带协议前缀";
+    }
+    void saveRefusesInvalidInput()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, user);
+        QFETCH(QString, port);
+        QFETCH(QString, error);
+        QFETCH(QString, footer);
+        Fixture fixture;
+        fixture.form.begin(nullptr);
+        fixture.fill(host, user);
+        fixture.form.setProperty("port", port);
+        QVERIFY(!fixture.form.isValid());
+        QCOMPARE(fixture.form.footerMessage(), footer);
+        fixture.form.save(false);
+        QCOMPARE(fixture.form.errorMessage(), error);
+        QCOMPARE(fixture.form.footerMessage(), error);
+        QVERIFY(fixture.store.isEditorPresented());
+        QVERIFY(!fixture.context->hasChanges());
+        QCOMPARE(fixture.savedServers(), 0);
+    }
+
+    void savesANewServer()
+    {
+        Fixture fixture;
+        fixture.form.begin(nullptr);
+        fixture.fill("  db.example.com ", " ops ");
+        fixture.form.setProperty("port", "+2222");
+        fixture.form.setProperty("domain", " db.internal ");
+        fixture.form.setProperty("notes", "  跑 **MySQL**\n");
+        fixture.form.setProperty("privateKeyPath", "  ");
+        QVERIFY(fixture.form.isValid());
+        fixture.form.save(false);
+        QCOMPARE(fixture.form.errorMessage(), "");
+        QVERIFY(!fixture.store.isEditorPresented());
+        QCOMPARE(fixture.store.toast(), std::optional<QString>("已添加 db.example.com"));
+        QCOMPARE(fixture.savedServers(), 1);
+        Server *saved = fixture.store.selectedServer();
+        QVERIFY(saved);
+        QCOMPARE(saved->name(), "db.example.com"); // an empty name takes the host
+        QCOMPARE(saved->host(), "db.example.com");
+        QCOMPARE(saved->username(), "ops");
+        QCOMPARE(saved->port(), 2222);
+        QCOMPARE(saved->domain(), "db.internal");
+        QCOMPARE(saved->notes(), "  跑 **MySQL**\n");
+        QCOMPARE(saved->privateKeyPath(), std::nullopt);
+        QCOMPARE(saved->authModeRaw(), "keyAgent");
+    }
+
+    void warnsBeforeSaving_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keyPath");
+        QTest::addColumn<QString>("warning");
+        const QString missing = QStringLiteral("私钥文件不存在：~/.ssh/没有这个");
+        const QString duplicate = QStringLiteral("已存在同名服务器「api」，仍可继续保存。");
+        QTest::addRow("same name as another") << false << "api"
+                                              << "" << duplicate;
+        QTest::addRow("missing key file, tilde kept") << false << "new"
+                                                      << "~/.ssh/没有这个" << missing;
+        QTest::addRow("both, key file first") << false << " api "
+                                              << "~/.ssh/没有这个" << missing + "\n" + duplicate;
+        QTest::addRow("existing key file") << false << "new"
+                                           << "~/.ssh/id_ed25519"
+                                           << "";
+        QTest::addRow("editing keeps its own name") << true << "api"
+                                                    << ""
+                                                    << "";
+    }
+    void warnsBeforeSaving()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, name);
+        QFETCH(QString, keyPath);
+        QFETCH(QString, warning);
+        Fixture fixture;
+        QDir().mkpath(fixture.environment.path(".ssh"));
+        QFile key(fixture.environment.path(".ssh/id_ed25519"));
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        Server *existing = fixture.addServer("api", "10.0.0.5");
+        QVERIFY(fixture.context->save());
+        fixture.form.begin(editing ? existing : nullptr);
+        fixture.fill("10.0.0.9");
+        fixture.form.setProperty("name", name);
+        fixture.form.setProperty("privateKeyPath", keyPath);
+        fixture.form.save(false);
+        if (warning.isEmpty()) {
+            QVERIFY(!fixture.store.isEditorPresented());
+            return;
+        }
+        QVERIFY(fixture.form.property("showWarningAlert").toBool());
+        QCOMPARE(fixture.form.warningMessage(), warning);
+        QCOMPARE(fixture.form.errorMessage(), "");
+        QCOMPARE(fixture.savedServers(), 1);
+        fixture.form.save(true); // "仍然保存"
+        QVERIFY(!fixture.form.property("showWarningAlert").toBool());
+        QVERIFY(!fixture.store.isEditorPresented());
+        QCOMPARE(fixture.savedServers(), 2);
+    }
+
+    void tagsAreResolvedByName()
+    {
+        Fixture fixture;
+        Server *other = fixture.addServer("other", "10.0.0.5");
+        auto *web = new Tag(QUuid::createUuid(), "web");
+        other->setTags({web});
+        QVERIFY(fixture.context->save());
+        fixture.form.begin(nullptr);
+        fixture.fill("10.0.0.6");
+        fixture.form.setProperty("tags", QStringList{"web ", " web", "   ", "数据库"});
+        fixture.form.save(false);
+        Server *saved = fixture.store.selectedServer();
+        QVERIFY(saved && saved != other);
+        QCOMPARE(saved->tags().size(), 2);
+        QCOMPARE(saved->tags()[0], web); // reused, not duplicated
+        QCOMPARE(saved->tags()[1]->name(), "数据库");
+        QCOMPARE(queryInteger(fixture.path, "SELECT count(*) FROM tags"), 2);
+    }
+
+    void probeResultsFollowTheConnection_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("cleared");
+        QTest::addRow("port") << QByteArray("port") << "2222" << true;
+        QTest::addRow("host") << QByteArray("host") << "10.0.0.7" << true;
+        QTest::addRow("host with spaces around only") << QByteArray("host") << " 10.0.0.5 " << false;
+        QTest::addRow("notes") << QByteArray("notes") << "重启前先通知" << false;
+        QTest::addRow("user") << QByteArray("username") << "root" << false;
+    }
+    void probeResultsFollowTheConnection()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, value);
+        QFETCH(bool, cleared);
+        Fixture fixture;
+        Server *server = fixture.addServer("api", "10.0.0.5");
+        server->setLastProbeAt(utc("2026-03-01T08:00:00.000Z"));
+        server->setLastLatencyMs(12);
+        QVERIFY(fixture.context->save());
+        fixture.form.begin(server);
+        fixture.form.setProperty(field.constData(), value);
+        fixture.form.save(false);
+        QCOMPARE(fixture.form.errorMessage(), "");
+        QCOMPARE(fixture.store.toast(), std::optional<QString>("已保存修改"));
+        QCOMPARE(server->lastProbeAt().has_value(), !cleared);
+        QCOMPARE(server->lastLatencyMs().has_value(), !cleared);
+    }
+
+    void expiryAndGroup()
+    {
+        Fixture fixture;
+        Server *server = fixture.addServer("api", "10.0.0.5");
+        server->setExpiryDate(utc("2027-05-01T00:00:00.000Z"));
+        auto *ops = new ServerGroup(QUuid::createUuid(), "运维", 0, std::nullopt);
+        fixture.context->insert(ops);
+        QVERIFY(fixture.context->save());
+        fixture.form.begin(server);
+        QVERIFY(fixture.form.property("hasExpiry").toBool());
+        // Inline creation with a taken name selects that group and makes no second one.
+        fixture.form.setProperty("showNewGroupField", true);
+        fixture.form.setProperty("newGroupName", " 运维 ");
+        fixture.form.createGroup();
+        QCOMPARE(fixture.form.property("selectedGroupID").toUuid(), ops->id());
+        QVERIFY(!fixture.form.property("showNewGroupField").toBool());
+        fixture.form.setProperty("newGroupName", "数据平台");
+        fixture.form.createGroup();
+        QCOMPARE(queryInteger(fixture.path, "SELECT count(*) FROM serverGroups"), 2);
+        fixture.form.setProperty("hasExpiry", false);
+        fixture.form.save(false);
+        QCOMPARE(server->expiryDate(), std::nullopt);
+        QCOMPARE(server->group()->name(), "数据平台");
+    }
+
+    void passwordLivesInTheKeyring()
+    {
+        REQUIRE_REAL_COMPONENT(m_whyKeyringMissing);
+        Fixture fixture;
+        fixture.form.begin(nullptr);
+        fixture.fill("10.0.0.5");
+        fixture.form.setProperty("privateKeyPath", "~/.ssh/id_rsa");
+        fixture.form.setProperty("authModeRaw", "password");
+        QVERIFY(!fixture.form.isValid()); // no password typed, none stored
+        fixture.form.setProperty("password", "运维 secret 1");
+        QVERIFY(fixture.form.isValid());
+        fixture.form.save(false); // the key path is not stored in password mode, so no warning
+        QCOMPARE(fixture.form.errorMessage(), "");
+        Server *server = fixture.store.selectedServer();
+        QVERIFY(server);
+        QCOMPARE(server->privateKeyPath(), std::nullopt);
+        QCOMPARE(KeychainService::password(account(server)), std::optional<QString>("运维 secret 1"));
+        QVERIFY(!filesContain(fixture.environment.root(), "secret 1"));
+
+        // Editing with the field left empty keeps the stored password.
+        ServerForm keep;
+        keep.setProperty("store", QVariant::fromValue(&fixture.store));
+        keep.setProperty("context", QVariant::fromValue(fixture.context));
+        fixture.store.setEditorPresented(true);
+        keep.begin(server);
+        QVERIFY(keep.property("hadStoredPassword").toBool());
+        QVERIFY(keep.isValid());
+        keep.setProperty("notes", "改了说明");
+        keep.save(false);
+        QCOMPARE(keep.errorMessage(), "");
+        QCOMPARE(KeychainService::password(account(server)), std::optional<QString>("运维 secret 1"));
+
+        // Switching to key mode removes it.
+        ServerForm toKey;
+        toKey.setProperty("store", QVariant::fromValue(&fixture.store));
+        toKey.setProperty("context", QVariant::fromValue(fixture.context));
+        fixture.store.setEditorPresented(true);
+        toKey.begin(server);
+        toKey.setProperty("authModeRaw", "keyAgent");
+        toKey.save(false);
+        QCOMPARE(toKey.errorMessage(), "");
+        QCOMPARE(server->authModeRaw(), "keyAgent");
+        QCOMPARE(KeychainService::password(account(server)), std::nullopt);
+    }
+
+    void storeFailureKeepsTheSheet()
+    {
+        Fixture fixture;
+        QVERIFY(executeSql(fixture.path, "CREATE TRIGGER refuse BEFORE INSERT ON servers BEGIN "
+                                         "SELECT RAISE(ABORT, 'refused'); END"));
+        fixture.form.begin(nullptr);
+        fixture.fill("10.0.0.5");
+        fixture.form.save(false);
+        QVERIFY(fixture.form.errorMessage().startsWith("保存失败："));
+        QVERIFY(fixture.store.isEditorPresented());
+        QVERIFY(!fixture.context->hasChanges()); // nothing half-made waits for a later save
+        QCOMPARE(fixture.store.allServers()->count(), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    PrivateKeyring::reexecUnderPrivateBus(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestServerForm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_serverform.moc"
