@@ -1,0 +1,130 @@
+#include "AppStore.h"
+#include "SampleInventory.h"
+#include "SettingsStore.h"
+#include "WindowFixture.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TidewickPlugin)
+
+// The real settings window beside the real main window: preferences apply live, backups go out
+// and come back in through the dialogs' answers.
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+    static void sample(ModelContext *context) { SampleInventory::populate(context); }
+
+    static QQuickWindow *openSettings(WindowFixture &window)
+    {
+        window.app()->showSettings();
+        for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
+            if (candidate->objectName() == QStringLiteral("settings") && candidate->isVisible())
+                return qobject_cast<QQuickWindow *>(candidate);
+        }
+        return nullptr;
+    }
+
+    static QQuickItem *findVisible(QQuickWindow *window, const QString &objectName)
+    {
+        QList<QQuickItem *> pending{window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == objectName)
+                return item;
+            pending = item->childItems() + pending;
+        }
+        return nullptr;
+    }
+
+    static void click(QQuickWindow *window, QQuickItem *item)
+    {
+        QVERIFY2(item, "nothing to click");
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    static QString toast(QQuickWindow *settings)
+    {
+        QQuickItem *item = findVisible(settings, QStringLiteral("settingsToast"));
+        return item ? item->property("text").toString() : QString();
+    }
+
+    // Answers a file dialog as a person would: a file chosen, then accepted.
+    static void answer(QQuickWindow *settings, const char *dialogName, const QString &path)
+    {
+        QObject *dialog = settings->findChild<QObject *>(QString::fromLatin1(dialogName));
+        QVERIFY2(dialog, dialogName);
+        QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(path)));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
+    }
+
+    static QString grab(QQuickWindow *window, const QString &name)
+    {
+        QTest::qWait(300);
+        const QImage picture = window->grabWindow();
+        const QString folder = QStringLiteral(TIDEWICK_SCREENSHOT_DIR);
+        QDir().mkpath(folder);
+        const QString path = folder + u'/' + name + QStringLiteral(".png");
+        return picture.save(path) ? path : QString();
+    }
+
+private slots:
+    void theAppearancePickerChangesBothWindowsLive()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        QQuickWindow *settings = openSettings(window);
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QCOMPARE(window.window()->color(), QColor("#ECECEC"));
+        QVERIFY(!grab(settings, QStringLiteral("settings-light")).isEmpty());
+
+        click(settings, findVisible(settings, QStringLiteral("appearance:dark")));
+        QCOMPARE(window.app()->settings()->appearance(), AppearanceMode::dark);
+        QTRY_COMPARE(window.window()->color(), QColor("#2B2B2B"));
+        QCOMPARE(settings->color(), QColor("#2B2B2B"));
+        QVERIFY(!grab(settings, QStringLiteral("settings-dark")).isEmpty());
+
+        click(settings, findVisible(settings, QStringLiteral("appearance:light")));
+        QTRY_COMPARE(window.window()->color(), QColor("#ECECEC"));
+        for (const QQmlError &warning : window.warnings())
+            qWarning().noquote() << warning.toString();
+        QVERIFY(window.warnings().isEmpty());
+    }
+
+    void exportThenImportThroughTheDialogs_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addRow("light") << "light";
+        QTest::addRow("dark") << "dark";
+    }
+
+    void exportThenImportThroughTheDialogs()
+    {
+        QFETCH(QString, appearance);
+        WindowFixture window(sample, appearance);
+        QVERIFY(window.show());
+        QQuickWindow *settings = openSettings(window);
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QCOMPARE(findVisible(settings, QStringLiteral("databasePath"))->property("text").toString(),
+                 window.app()->storeLocation());
+
+        const QString file = window.environment().path(QStringLiteral("备份.json"));
+        answer(settings, "exportDialog", file);
+        QTRY_COMPARE(toast(settings), QStringLiteral("备份已导出"));
+        QVERIFY(QFileInfo(file).size() > 0);
+
+        answer(settings, "importDialog", file);
+        QTRY_VERIFY(findVisible(settings, QStringLiteral("alertConfirm")));
+        QVERIFY(!grab(settings, QStringLiteral("settings-import-confirmation-") + appearance).isEmpty());
+        click(settings, findVisible(settings, QStringLiteral("alertConfirm")));
+        QTRY_COMPARE(toast(settings), QStringLiteral("已导入 0 台，跳过 9 台"));
+        QTRY_VERIFY(!findVisible(settings, QStringLiteral("alertConfirm")));
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"
