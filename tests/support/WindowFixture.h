@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -94,9 +95,11 @@ public:
         return nullptr;
     }
 
+    // Scrolls the item into view first, as a person would before clicking it.
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const
     {
         QVERIFY2(item, "nothing to click");
+        scrollIntoView(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, button, Qt::NoModifier, centre.toPoint());
     }
@@ -131,6 +134,22 @@ public:
     }
 
 private:
+    // Moves every scrolling area around the item so that the whole item lies inside it (the
+    // window's resize edges take the last pixels of a half-shown item at the bottom).
+    static void scrollIntoView(QQuickItem *item)
+    {
+        for (QQuickItem *area = item->parentItem(); area; area = area->parentItem()) {
+            if (!area->inherits("QQuickFlickable"))
+                continue;
+            const QRectF shown = item->mapRectToItem(area, QRectF(0, 0, item->width(), item->height()));
+            if (shown.top() >= 0 && shown.bottom() <= area->height())
+                continue;
+            const qreal contentY = area->property("contentY").toReal();
+            const qreal highest = std::max(0.0, area->property("contentHeight").toReal() - area->height());
+            area->setProperty("contentY", std::clamp(contentY + shown.center().y() - area->height() / 2, 0.0, highest));
+        }
+    }
+
     TestEnvironment m_environment;
     std::unique_ptr<TidewickApp> m_app;
     QQmlApplicationEngine m_engine;

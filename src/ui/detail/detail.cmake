@@ -1,12 +1,23 @@
-# The server detail and the Markdown notes view: blocks split line by line, inline styling by md4c.
+# The server detail, its empty states, the session history and the Markdown notes view.
 pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
 
 target_sources(tidewickcore PRIVATE
+    ui/detail/DetailActions.cpp ui/detail/DetailActions.h
+    ui/detail/DetailFormat.cpp ui/detail/DetailFormat.h
     ui/detail/MarkdownBlock.h
     ui/detail/MarkdownBlockParser.cpp ui/detail/MarkdownBlockParser.h
+    ui/detail/MarkdownDocument.cpp ui/detail/MarkdownDocument.h
     ui/detail/MarkdownInline.cpp ui/detail/MarkdownInline.h
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tidewickcore PUBLIC PkgConfig::MD4C)
 
-list(APPEND TIDEWICK_QML_FILES ui/detail/DetailPane.qml)
+list(APPEND TIDEWICK_QML_FILES
+    ui/detail/DetailCard.qml
+    ui/detail/DetailPane.qml
+    ui/detail/EmptyDetail.qml
+    ui/detail/MarkdownView.qml
+    ui/detail/SepDot.qml
+    ui/detail/ServerDetail.qml
+    ui/detail/SessionRecordsSheet.qml
+)

@@ -1,0 +1,490 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tidewick
+
+// Everything about one server: identity and actions, live status with the probe, notes, the
+// information grid, recent sessions and the delete button. One instance per displayed server, so
+// switching servers starts with fresh flags.
+Item {
+    id: detail
+    required property QtObject server
+
+    objectName: "serverDetail"
+
+    // The formatting calls read the server in C++; naming the property here makes QML follow it.
+    readonly property string keyPath: { void server.privateKeyPath; return DetailFormat.keyPath(server) }
+    readonly property var recent: { void server.sessions; return DetailFormat.sessions(server, 4) }
+    readonly property string lastConnection: { void server.lastConnectedAt; return DetailFormat.lastConnectionText(server, false) }
+    readonly property bool probedWithoutAnswer: server.lastProbeAt !== undefined && server.lastLatencyMs === undefined
+
+    function connect() { App.store.openTerminal(detail.server) }
+    function copyCommand() { actions.copy(detail.server.sshCommand, "已复制 ssh 命令") }
+    function edit() {
+        App.store.editingServer = detail.server
+        App.store.isEditorPresented = true
+    }
+    function probe() { probeRunner.probe(detail.server) }
+
+    Component.onCompleted: if (App.settings.autoProbeOnDetailOpen) probe()
+
+    DetailActions {
+        id: actions
+        store: App.store
+        context: App.context
+    }
+    ProbeRunner {
+        id: probeRunner
+        objectName: "probeRunner"
+        store: App.store
+        context: App.context
+    }
+
+    // The detail is disabled under a terminal pane, and so are these.
+    Shortcut { sequences: ["Ctrl+Return", "Ctrl+Enter"]; enabled: detail.enabled; onActivated: detail.connect() }
+    Shortcut { sequence: "Ctrl+Alt+C"; enabled: detail.enabled; onActivated: detail.copyCommand() }
+    Shortcut { sequence: "Ctrl+E"; enabled: detail.enabled; onActivated: detail.edit() }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            Layout.topMargin: 20
+            Layout.bottomMargin: 20
+            spacing: 18
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignTop
+                Layout.fillWidth: true
+                spacing: 7
+
+                RowLayout {
+                    spacing: 8
+                    EnvPill { environment: detail.server.environmentRaw; label: detail.server.environmentShortLabel }
+                    Text {
+                        objectName: "lastConnection"
+                        text: { void detail.server.lastConnectedAt; return DetailFormat.lastConnectionText(detail.server, true) }
+                        font: Theme.font(10.5)
+                        color: Theme.tertiary
+                        Accessible.name: text
+                    }
+                }
+                RowLayout {
+                    spacing: 9
+                    Text {
+                        Layout.maximumWidth: detail.width - 420
+                        text: detail.server.name
+                        font: Theme.font(22, Font.DemiBold, -0.35)
+                        color: Theme.primary
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    StatusDot { connectionState: detail.server.connectionStateName; size: 7 }
+                }
+                RowLayout {
+                    spacing: 8
+                    RowLayout {
+                        spacing: 2
+                        CopyText {
+                            text: detail.server.username
+                            hint: "点击复制登录用户"
+                            onClicked: actions.copy(detail.server.username, "已复制登录用户")
+                        }
+                        HeaderText { text: "@" }
+                        CopyText {
+                            objectName: "hostButton"
+                            text: detail.server.host
+                            hint: "点击复制主机地址"
+                            onClicked: actions.copy(detail.server.host, "已复制主机地址")
+                        }
+                    }
+                    SepDot {}
+                    HeaderText { text: "port " + detail.server.port }
+                    SepDot {}
+                    HeaderText { text: detail.server.osVersion.length > 0 ? detail.server.osVersion : "系统未知" }
+                }
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignTop
+                spacing: 8
+                BorderedButton {
+                    objectName: "connectButton"
+                    text: "连接"
+                    prominent: true
+                    ToolTip.visible: hovered
+                    ToolTip.text: "在右侧打开终端 (Ctrl+Enter)"
+                    ToolTip.delay: 600
+                    onClicked: detail.connect()
+                }
+                BorderedButton {
+                    text: "复制"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "复制 ssh 命令 (Ctrl+Alt+C)"
+                    ToolTip.delay: 600
+                    onClicked: detail.copyCommand()
+                }
+                BorderedButton {
+                    text: "编辑"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "编辑服务器 (Ctrl+E)"
+                    ToolTip.delay: 600
+                    onClicked: detail.edit()
+                }
+                IconButton {
+                    id: moreButton
+                    objectName: "moreButton"
+                    symbol: "ellipsis.circle"
+                    toolTip: "更多"
+                    iconSize: 14
+                    onClicked: moreMenu.popup(moreButton, 0, moreButton.height + 4)
+                }
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.hairline }
+
+        ScrollView {
+            id: scroll
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+            ColumnLayout {
+                width: scroll.availableWidth
+                spacing: 12
+
+                // Status strip
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 28
+                    Layout.rightMargin: 28
+                    Layout.topMargin: 16
+                    spacing: 16
+
+                    StripItem {
+                        title: "状态"
+                        RowLayout {
+                            spacing: 6
+                            StatusDot { connectionState: detail.server.connectionStateName; size: 7 }
+                            Text {
+                                text: ({ unknown: "未检测", online: "在线", warning: "告警", offline: "离线" })[detail.server.connectionStateName]
+                                font: Theme.font(12.8, Font.Medium)
+                                color: detail.server.connectionStateName === "unknown" ? Theme.secondary : Theme.primary
+                            }
+                        }
+                    }
+                    StripBar {}
+                    StripItem {
+                        title: "延时"
+                        Text {
+                            objectName: "latency"
+                            text: detail.server.latencyText
+                            font: Theme.font(12.8, Font.Medium)
+                            color: detail.probedWithoutAnswer ? Theme.production : Theme.secondary
+                        }
+                    }
+                    StripBar {}
+                    StripItem {
+                        title: "认证"
+                        Text {
+                            text: detail.server.authModeRaw === "password" ? "密码" : "SSH Key / agent"
+                            font: Theme.font(12.8, Font.Medium)
+                            color: Theme.primary
+                        }
+                    }
+                    StripBar {}
+                    StripItem {
+                        title: "负责人"
+                        Text {
+                            text: detail.server.owner.length > 0 ? detail.server.owner : "未指定"
+                            font: Theme.font(12.8, Font.Medium)
+                            color: detail.server.owner.length > 0 ? Theme.primary : Theme.secondary
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                    BorderedButton {
+                        objectName: "probeButton"
+                        Layout.rightMargin: 14
+                        text: probeRunner.isProbing ? "" : "检测"
+                        enabled: !probeRunner.isProbing
+                        Accessible.name: "检测"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "手动检测一次连通性与时延"
+                        ToolTip.delay: 600
+                        onClicked: detail.probe()
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            width: 16
+                            height: 16
+                            running: probeRunner.isProbing
+                            visible: running
+                        }
+                    }
+                }
+
+                DetailCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 28
+                    Layout.rightMargin: 28
+                    title: "作用与说明"
+                    icon: "doc.text"
+                    actionTitle: "编辑"
+                    onAction: detail.edit()
+
+                    Loader {
+                        width: parent.width
+                        sourceComponent: DetailFormat.hasNotes(detail.server.notes) ? notesView : noNotes
+                    }
+                    Component {
+                        id: notesView
+                        MarkdownView { objectName: "notes"; text: detail.server.notes }
+                    }
+                    Component {
+                        id: noNotes
+                        ColumnLayout {
+                            spacing: 9
+                            Text {
+                                text: "写清楚这台机器的作用、能不能重启、日志在哪。"
+                                font: Theme.font(12.8)
+                                color: Theme.secondary
+                            }
+                            BorderedButton { text: "添加说明"; onClicked: detail.edit() }
+                        }
+                    }
+                }
+
+                DetailCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 28
+                    Layout.rightMargin: 28
+                    title: "基础信息"
+                    icon: "info.circle"
+
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 0
+
+                        GridLayout {
+                            Layout.fillWidth: true
+                            columns: 3
+                            rowSpacing: 14
+                            columnSpacing: 12
+                            InfoItem { title: "主机地址"; value: detail.server.host; monospaced: true }
+                            InfoItem { title: "域名"; value: detail.server.domain.length > 0 ? detail.server.domain : "—"; monospaced: true }
+                            InfoItem { title: "端口 / 用户"; value: detail.server.port + " · " + detail.server.username; monospaced: true }
+                            InfoItem { title: "分组"; value: detail.server.group ? detail.server.group.name : "未分组" }
+                            InfoItem { title: "负责人"; value: detail.server.owner.length > 0 ? detail.server.owner : "未指定" }
+                            InfoItem { title: "所在地域"; value: detail.server.region.length > 0 ? detail.server.region : "—" }
+                            InfoItem { title: "系统版本"; value: detail.server.osVersion.length > 0 ? detail.server.osVersion : "—" }
+                            InfoItem {
+                                objectName: "expiry"
+                                title: "到期时间"
+                                value: { void detail.server.expiryDate; return DetailFormat.expiry(detail.server) }
+                                valueColor: { void detail.server.expiryDate; return DetailFormat.expired(detail.server) ? Theme.staging : Theme.primary }
+                            }
+                            InfoItem { title: "最近连接"; value: detail.lastConnection }
+                        }
+                        FlowLayout {
+                            Layout.fillWidth: true
+                            Layout.topMargin: 14
+                            visible: detail.server.tags.length > 0
+                            spacing: 6
+                            lineSpacing: 6
+                            Repeater {
+                                model: detail.server.tags
+                                Rectangle {
+                                    required property var modelData
+                                    implicitWidth: chip.implicitWidth + 16
+                                    implicitHeight: chip.implicitHeight + 5
+                                    radius: 6
+                                    color: Theme.surfaceStrong
+                                    border.color: Theme.hairline
+                                    border.width: 1
+                                    Text {
+                                        id: chip
+                                        anchors.centerIn: parent
+                                        text: "#" + modelData.name
+                                        font: Theme.font(10.8)
+                                        color: Theme.secondary
+                                        Accessible.name: text
+                                    }
+                                }
+                            }
+                        }
+                        RowLayout {
+                            objectName: "keyRow"
+                            Layout.topMargin: 10
+                            visible: detail.keyPath.length > 0
+                            spacing: 6
+                            Text { text: "私钥"; font: Theme.font(11.2); color: Theme.tertiary }
+                            Text {
+                                Layout.fillWidth: true
+                                text: detail.keyPath
+                                font: Theme.monospaceFont(11.2)
+                                color: Theme.secondary
+                                elide: Text.ElideMiddle
+                                Accessible.name: text
+                            }
+                        }
+                    }
+                }
+
+                DetailCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 28
+                    Layout.rightMargin: 28
+                    title: "最近连接"
+                    icon: "clock"
+                    actionTitle: "全部记录"
+                    onAction: recordsSheet.open()
+
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 0
+                        Text {
+                            visible: detail.recent.length === 0
+                            Layout.fillWidth: true
+                            text: "还没有连接记录。连接服务器后会自动记录时间与时长。"
+                            font: Theme.font(12.2)
+                            color: Theme.secondary
+                            wrapMode: Text.Wrap
+                        }
+                        Repeater {
+                            objectName: "recentSessions"
+                            model: detail.recent
+                            ColumnLayout {
+                                required property var modelData
+                                required property int index
+                                Layout.fillWidth: true
+                                spacing: 0
+                                Rectangle { visible: index > 0; Layout.fillWidth: true; implicitHeight: 1; color: Theme.hairline }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Layout.topMargin: 6
+                                    Layout.bottomMargin: 6
+                                    spacing: 10
+                                    IconTile { systemName: "terminal"; size: 20 }
+                                    ColumnLayout {
+                                        spacing: 1
+                                        Text { text: DetailFormat.startLabel(modelData.startedAt, false); font: Theme.font(11.8); color: Theme.primary }
+                                        Text { text: DetailFormat.durationText(modelData.durationSeconds); font: Theme.font(10.4); color: Theme.tertiary }
+                                    }
+                                    Item { Layout.fillWidth: true }
+                                    Text {
+                                        text: DetailFormat.exitLabel(modelData.exitCode, false)
+                                        font: Theme.monospaceFont(10)
+                                        color: modelData.exitCode === 0 ? Theme.success : Theme.production
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.leftMargin: 28
+                    Layout.topMargin: 4
+                    BorderedButton {
+                        objectName: "deleteButton"
+                        text: "删除服务器"
+                        destructive: true
+                        onClicked: deleteConfirm.open()
+                    }
+                }
+                Item { implicitHeight: 10 }
+            }
+        }
+    }
+
+    Menu {
+        id: moreMenu
+        MenuItem { text: "复制主机地址"; onTriggered: actions.copy(detail.server.host, "已复制主机地址") }
+        MenuItem { text: "复制登录用户"; onTriggered: actions.copy(detail.server.username, "已复制登录用户") }
+        MenuItem {
+            objectName: "copyKeyPath"
+            text: "复制私钥路径"
+            visible: detail.keyPath.length > 0
+            height: visible ? implicitHeight : 0
+            onTriggered: actions.copy(detail.keyPath, "已复制私钥路径")
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "删除服务器"
+            palette.windowText: Theme.production
+            onTriggered: deleteConfirm.open()
+        }
+    }
+
+    AlertDialog {
+        id: deleteConfirm
+        objectName: "deleteConfirm"
+        title: "删除 " + detail.server.name + "？"
+        message: "该服务器的连接记录将一并删除，且无法恢复。"
+        confirmText: "删除"
+        destructive: true
+        onAccepted: actions.deleteServer(detail.server)
+    }
+
+    SessionRecordsSheet {
+        id: recordsSheet
+        server: detail.server
+    }
+
+    component HeaderText: Text {
+        font: Theme.monospaceFont(11.5)
+        color: Theme.secondary
+        Accessible.name: text
+    }
+    component CopyText: HeaderText {
+        id: copyText
+        property string hint
+        signal clicked()
+        Accessible.role: Accessible.Button
+        Accessible.onPressAction: copyText.clicked()
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: copyText.clicked()
+        }
+        ToolTip.visible: area.containsMouse
+        ToolTip.text: hint
+        ToolTip.delay: 600
+    }
+    component StripItem: ColumnLayout {
+        property string title
+        default property alias value: holder.data
+        spacing: 4
+        Text { text: parent.title; font: Theme.font(10.5); color: Theme.tertiary }
+        Item { id: holder; implicitWidth: childrenRect.width; implicitHeight: childrenRect.height }
+    }
+    component StripBar: Rectangle { implicitWidth: 1; implicitHeight: 26; color: Theme.hairline }
+    component InfoItem: ColumnLayout {
+        property string title
+        property string value
+        property bool monospaced: false
+        property color valueColor: Theme.primary
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        spacing: 3
+        Text { text: parent.title; font: Theme.font(10.5); color: Theme.tertiary }
+        Text {
+            Layout.fillWidth: true
+            text: parent.value
+            font: parent.monospaced ? Theme.monospaceFont(11.2) : Theme.font(12.2)
+            color: parent.valueColor
+            elide: Text.ElideRight
+            Accessible.name: text
+        }
+    }
+}

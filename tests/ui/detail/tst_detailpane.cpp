@@ -1,0 +1,222 @@
+#include "PrivateKeyring.h"
+#include "LocalListener.h"
+#include "RealComponent.h"
+
+#include "KeychainService.h"
+#include "SampleInventory.h"
+#include "Server.h"
+#include "SessionRecord.h"
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TidewickPlugin)
+
+namespace {
+
+const char *const everyBlockKind = "# 订单库主节点\n"
+                                   "负责**订单写入**，重启前先在 `#ops` 通知，见 [手册](https://example.com/runbook)。\n"
+                                   "\n## 日志\n- 应用日志在 `/var/log/app`\n- 慢查询日志按天切分\n"
+                                   "### 重启步骤\n1. 摘掉流量\n2. 停止服务\n3. 确认从库追平\n"
+                                   "```\nsystemctl restart mysqld\n```\n> 高峰期（20:00–23:00）不要重启\n---\n"
+                                   "<script>alert(1)</script> 原样显示";
+
+Server *addServer(ModelContext *context, const QString &name, int sessions)
+{
+    auto *server = new Server;
+    server->setName(name);
+    server->setHost(QStringLiteral("192.0.2.10"));
+    server->setUsername(QStringLiteral("dba"));
+    server->setEnvironmentRaw(QStringLiteral("prod"));
+    context->insert(server);
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+    for (int index = 0; index < sessions; ++index) {
+        auto *record = new SessionRecord;
+        record->setStartedAt(start.addDays(index));
+        record->setEndedAt(start.addDays(index).addSecs(90 * (index + 1)));
+        record->setDurationSeconds(90 * (index + 1));
+        record->setExitCode(index % 3 == 2 ? std::optional<qint32>(1) : std::optional<qint32>(0));
+        record->setEndReason(index % 2 ? SessionEndReason::userClosed : SessionEndReason::exited);
+        record->setServer(server);
+        context->insert(record);
+    }
+    return server;
+}
+
+void fullServer(ModelContext *context)
+{
+    SampleInventory::populate(context);
+    Server *server = addServer(context, QStringLiteral("上海-订单数据库-主备"), 7);
+    server->setDomain(QStringLiteral("db01.example.com"));
+    server->setPort(3306);
+    server->setOwner(QStringLiteral("王工"));
+    server->setRegion(QStringLiteral("华东 2"));
+    server->setOsVersion(QStringLiteral("Ubuntu 22.04"));
+    server->setNotes(QString::fromUtf8(everyBlockKind));
+    server->setPrivateKeyPath(QStringLiteral("~/.ssh/id_ed25519"));
+    server->setExpiryDate(QDateTime(QDate::currentDate().addDays(-1), QTime(12, 0)));
+    server->setLastConnectedAt(QDateTime::currentDateTime().addSecs(-3 * 3600));
+    server->setTags({SampleInventory::tagNamed(context, QStringLiteral("数据库")),
+                     SampleInventory::tagNamed(context, QStringLiteral("MySQL"))});
+    server->setGroup(SampleInventory::groupNamed(context, QStringLiteral("生产环境")));
+}
+
+Server *serverNamed(WindowFixture &window, const QString &name)
+{
+    const auto servers = window.context()->fetch<Server>();
+    for (Server *server : *servers) {
+        if (server->name() == name)
+            return server;
+    }
+    return nullptr;
+}
+
+QString text(WindowFixture &window, const QString &objectName)
+{
+    QQuickItem *item = window.findVisible(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+// The detail on screen is the one of that server (a selection reaches the pane a moment later).
+bool showsDetailOf(WindowFixture &window, Server *server)
+{
+    QQuickItem *detail = window.findVisible(QStringLiteral("serverDetail"));
+    return detail && detail->property("server").value<QObject *>() == server;
+}
+
+} // namespace
+
+// The detail pane in the real window over a store file: what it shows, the sessions sheet,
+// deleting through the confirmation with the real keyring, and the empty states.
+class TestDetailPane : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<PrivateKeyring> m_keyring;
+    QString m_whyKeyringMissing;
+
+private slots:
+    void initTestCase()
+    {
+        m_environment = std::make_unique<TestEnvironment>();
+        m_keyring = std::make_unique<PrivateKeyring>();
+        m_whyKeyringMissing = m_keyring->start();
+    }
+    void cleanupTestCase() { m_keyring.reset(); }
+
+    void fullDetailAndItsSessions_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void fullDetailAndItsSessions()
+    {
+        QFETCH(QString, appearance);
+        WindowFixture window(fullServer, appearance);
+        QVERIFY(window.show());
+        Server *server = serverNamed(window, QStringLiteral("上海-订单数据库-主备"));
+        QVERIFY(server);
+        window.store()->select(server);
+        QTRY_VERIFY(showsDetailOf(window, server));
+
+        QVERIFY(window.findVisible(QStringLiteral("expiry"))->property("value").toString().endsWith(QStringLiteral(" · 已到期")));
+        QVERIFY(!window.grab(QStringLiteral("detail-full-") + appearance).isEmpty());
+        QVERIFY(window.findVisible(QStringLiteral("keyRow")));
+        QVERIFY(window.findVisible(QStringLiteral("notes")));
+        QCOMPARE(window.findVisible(QStringLiteral("recentSessions"))->property("count").toInt(), 4);
+
+        window.click(window.findVisible(QStringLiteral("cardAction:最近连接")));
+        QTRY_COMPARE(text(window, QStringLiteral("recordsCount")), QStringLiteral("上海-订单数据库-主备 · 7 条"));
+        QTRY_COMPARE(window.findVisible(QStringLiteral("recordsList"))->property("count").toInt(), 7);
+        QVERIFY(!window.grab(QStringLiteral("detail-sessions-sheet-") + appearance).isEmpty());
+        for (const QQmlError &warning : window.warnings())
+            qWarning().noquote() << warning.toString();
+        QVERIFY(window.warnings().isEmpty());
+    }
+
+    // Deleting the selected server: its password and records go, nothing else is selected; the
+    // last one leaves the first-launch state.
+    void deleteThroughTheConfirmation()
+    {
+        REQUIRE_REAL_COMPONENT(m_whyKeyringMissing);
+        WindowFixture window([](ModelContext *context) {
+            addServer(context, QStringLiteral("甲"), 3);
+            addServer(context, QStringLiteral("乙"), 0);
+        });
+        QVERIFY(window.show());
+        Server *first = serverNamed(window, QStringLiteral("甲"));
+        const QString account = first->id().toString(QUuid::WithoutBraces).toUpper();
+        QVERIFY(KeychainService::save(QStringLiteral("s3cret"), account));
+        window.store()->select(first);
+        QTRY_VERIFY(showsDetailOf(window, first));
+
+        window.click(window.findVisible(QStringLiteral("deleteButton")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("alertConfirm")));
+        window.click(window.findVisible(QStringLiteral("alertConfirm")));
+
+        QTRY_COMPARE(text(window, QStringLiteral("detailEmptyTitle")), QStringLiteral("选择一台服务器"));
+        QVERIFY(window.store()->preventsAutoSelection());
+        QVERIFY(window.store()->selectedServerID().isNull());
+        QVERIFY(!KeychainService::password(account));
+        QCOMPARE(window.context()->fetch<SessionRecord>()->size(), 0);
+        QCOMPARE(window.context()->fetch<Server>()->size(), 1);
+        QCOMPARE(window.store()->toast().value_or(QString()), QStringLiteral("已删除 甲"));
+        QVERIFY(!window.grab(QStringLiteral("detail-empty-awaiting")).isEmpty());
+
+        window.store()->select(serverNamed(window, QStringLiteral("乙")));
+        QTRY_VERIFY(showsDetailOf(window, serverNamed(window, QStringLiteral("乙"))));
+        window.click(window.findVisible(QStringLiteral("deleteButton")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("alertConfirm")));
+        window.click(window.findVisible(QStringLiteral("alertConfirm")));
+        QTRY_COMPARE(text(window, QStringLiteral("detailEmptyTitle")), QStringLiteral("还没有服务器"));
+        QVERIFY(!window.grab(QStringLiteral("detail-empty-none")).isEmpty());
+    }
+
+    void filtersThatLeaveNothing()
+    {
+        WindowFixture window([](ModelContext *context) { SampleInventory::populate(context); }, QStringLiteral("dark"));
+        QVERIFY(window.show());
+        window.store()->setSearchText(QStringLiteral("没有这台机器"));
+        QTRY_COMPARE(text(window, QStringLiteral("detailEmptyTitle")), QStringLiteral("没有匹配的服务器"));
+        QVERIFY(!window.grab(QStringLiteral("detail-empty-filtered-dark")).isEmpty());
+        window.click(window.findVisible(QStringLiteral("clearFilters")));
+        QTRY_COMPARE(window.store()->searchText(), QString());
+    }
+
+    // Under a terminal pane the detail takes no shortcut.
+    void disabledUnderTheTerminal()
+    {
+        WindowFixture window([](ModelContext *context) {
+            Server *server = addServer(context, QStringLiteral("本机"), 0);
+            server->setHost(QStringLiteral("127.0.0.1"));
+            server->setPort(LocalListener(false).port()); // nothing listens there
+        });
+        QVERIFY(window.show());
+        Server *server = serverNamed(window, QStringLiteral("本机"));
+        window.store()->select(server);
+        QTRY_VERIFY(showsDetailOf(window, server));
+        window.key(Qt::Key_E, Qt::ControlModifier);
+        QTRY_VERIFY(window.store()->isEditorPresented());
+        window.store()->setEditorPresented(false);
+        QTRY_VERIFY(!window.findVisible(QStringLiteral("alertConfirm")));
+
+        window.store()->openTerminal(server);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("terminalPane")));
+        window.key(Qt::Key_E, Qt::ControlModifier);
+        window.settle(0);
+        QVERIFY(!window.store()->isEditorPresented());
+        window.store()->setTerminalServer(nullptr);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    PrivateKeyring::reexecUnderPrivateBus(argc, argv);
+    QApplication application(argc, argv);
+    TestDetailPane test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_detailpane.moc"

@@ -1,0 +1,147 @@
+#include "LocalListener.h"
+#include "RealComponent.h"
+#include "SshdFixture.h"
+
+#include "Server.h"
+#include "SessionRecord.h"
+#include "TerminalSessionModel.h"
+#include "TerminalView.h"
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TidewickPlugin)
+
+// The terminal pane in the real window, connecting with the system OpenSSH client to an sshd of
+// the test's own on 127.0.0.1: a key login to a live shell, and a refused port with its hint.
+class TestTerminalPane : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<SshdFixture> m_sshd;
+    QString m_whySshdMissing;
+
+    static Server *onlyServer(WindowFixture &window) { return window.context()->fetch<Server>()->front(); }
+
+    static QString screen(WindowFixture &window)
+    {
+        auto *view = qobject_cast<TerminalView *>(window.findVisible(QStringLiteral("terminalView")));
+        return view ? QString::fromUtf8(view->activeBufferText()) : QString();
+    }
+
+    static QString text(WindowFixture &window, const QString &objectName)
+    {
+        QQuickItem *item = window.findVisible(objectName);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    // Opens the pane with Ctrl+Enter from the detail. The pane and its session are made while the
+    // store announces the terminal server (the window is connected first); the session starts
+    // from the event loop, so pointing it at the fixture's client here comes before its start.
+    void open(WindowFixture &window, const SshdFixture::Client &client)
+    {
+        window.store()->select(onlyServer(window));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("serverDetail")));
+        const QString program = m_sshd->clientProgram(client);
+        bool pointed = false;
+        const auto connection = QObject::connect(window.store(), &AppStore::terminalServerChanged, [&] {
+            auto *session = window.window()->findChild<TerminalSessionModel *>(QStringLiteral("terminalSession"));
+            if (session && !pointed) {
+                session->setProgram(program);
+                pointed = true;
+            }
+        });
+        window.key(Qt::Key_Return, Qt::ControlModifier);
+        QObject::disconnect(connection);
+        QVERIFY(pointed);
+    }
+
+    std::function<void(ModelContext *)> serverAt(quint16 port) const
+    {
+        return [port](ModelContext *context) {
+            auto *server = new Server;
+            server->setName(QStringLiteral("本机 sshd"));
+            server->setHost(QStringLiteral("127.0.0.1"));
+            server->setPort(port);
+            server->setUsername(SshdFixture::currentUser());
+            context->insert(server);
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_environment = std::make_unique<TestEnvironment>();
+        m_sshd = std::make_unique<SshdFixture>();
+        m_whySshdMissing = m_sshd->start(m_environment->path("sshd"));
+    }
+    void cleanupTestCase() { m_sshd.reset(); }
+    void init() { REQUIRE_REAL_COMPONENT(m_whySshdMissing); }
+
+    void keyLoginRunsACommandAndCtrlShiftWCloses()
+    {
+        WindowFixture window(serverAt(m_sshd->port()), QStringLiteral("dark"));
+        QVERIFY(window.show());
+        open(window, {});
+        QTRY_VERIFY2_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"), qPrintable(screen(window)), 20000);
+        QVERIFY(!window.findVisible(QStringLiteral("terminalRetry")));
+        QTRY_VERIFY_WITH_TIMEOUT(screen(window).contains(QLatin1Char('$')) || screen(window).contains(QLatin1Char('#')), 10000);
+
+        // The terminal has the keys at once: typing goes to the remote shell.
+        window.type(QStringLiteral("echo tide$((6*7))wick"));
+        window.key(Qt::Key_Return);
+        QTRY_VERIFY2_WITH_TIMEOUT(screen(window).contains(QStringLiteral("tide42wick")), qPrintable(screen(window)), 10000);
+        QVERIFY(!window.grab(QStringLiteral("terminal-connected-dark")).isEmpty());
+        // Escape belongs to the shell while the terminal has the keys.
+        window.key(Qt::Key_Escape);
+        QVERIFY(window.store()->terminalServer());
+
+        window.key(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(window.store()->terminalServer() == nullptr);
+        QTRY_VERIFY(!window.findVisible(QStringLiteral("terminalPane")));
+        const QList<SessionRecord *> records = onlyServer(window)->sessions();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.front()->endReason(), SessionEndReason::userClosed);
+        QVERIFY(records.front()->endedAt());
+    }
+
+    void endedSessionOffersReconnect()
+    {
+        WindowFixture window(serverAt(m_sshd->port()), QStringLiteral("dark"));
+        QVERIFY(window.show());
+        open(window, {});
+        QTRY_VERIFY2_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"), qPrintable(screen(window)), 20000);
+        window.type(QStringLiteral("exit 3"));
+        window.key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")), QStringLiteral("已断开 · exit 3"), 10000);
+        QVERIFY(window.findVisible(QStringLiteral("terminalRetry")));
+        QVERIFY(!window.grab(QStringLiteral("terminal-ended-dark")).isEmpty());
+    }
+
+    void refusedPortShowsTheHintAndRetries()
+    {
+        LocalListener closed(false);
+        WindowFixture window(serverAt(closed.port()), QStringLiteral("light"));
+        QVERIFY(window.show());
+        open(window, {});
+        QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")).startsWith(QStringLiteral("连接失败 · ")), 20000);
+        QVERIFY(screen(window).contains(QStringLiteral("提示：目标端口未开放或被拒绝，请检查端口与服务状态。")));
+        QVERIFY(!window.grab(QStringLiteral("terminal-failed")).isEmpty());
+
+        QQuickItem *retry = window.findVisible(QStringLiteral("terminalRetry"));
+        QVERIFY(retry);
+        window.click(retry);
+        QTRY_COMPARE_WITH_TIMEOUT(onlyServer(window)->sessions().size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")).startsWith(QStringLiteral("连接失败 · ")), 20000);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    TestTerminalPane test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_terminalpane.moc"
