@@ -46,6 +46,7 @@ class ServerForm : public QObject {
     Q_PROPERTY(QString tagInput MEMBER m_tagInput NOTIFY formChanged)
     Q_PROPERTY(bool hasExpiry MEMBER m_hasExpiry NOTIFY formChanged)
     Q_PROPERTY(QDateTime expiryDate MEMBER m_expiryDate NOTIFY formChanged)
+    Q_PROPERTY(QString expiryText READ expiryText NOTIFY formChanged)
     Q_PROPERTY(bool showNewGroupField MEMBER m_showNewGroupField NOTIFY formChanged)
     Q_PROPERTY(QString newGroupName MEMBER m_newGroupName NOTIFY formChanged)
     Q_PROPERTY(bool showDiscardAlert MEMBER m_showDiscardAlert NOTIFY formChanged)
@@ -89,7 +90,7 @@ public:
     Q_INVOKABLE void createGroup();
     // Accepts a typed date (yyyy-MM-dd); returns whether it was one.
     Q_INVOKABLE bool setExpiryText(const QString &text);
-    Q_INVOKABLE QString expiryText() const;
+    QString expiryText() const;
 
     // "取消" and Escape: asks first when something is unsaved.
     Q_INVOKABLE void cancel();

@@ -7,4 +7,12 @@ target_sources(tidewickcore PRIVATE
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
-list(APPEND TIDEWICK_QML_FILES ui/editor/ServerEditor.qml)
+list(APPEND TIDEWICK_QML_FILES
+    ui/editor/EditorField.qml
+    ui/editor/EditorSection.qml
+    ui/editor/EditorTextField.qml
+    ui/editor/ExpiryPicker.qml
+    ui/editor/SegmentedPicker.qml
+    ui/editor/ServerEditor.qml
+    ui/editor/TagChip.qml
+)

@@ -5,4 +5,8 @@ target_sources(tidewickcore PRIVATE
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
-list(APPEND TIDEWICK_QML_FILES ui/palette/CommandPalette.qml)
+list(APPEND TIDEWICK_QML_FILES
+    ui/palette/CommandPalette.qml
+    ui/palette/PaletteKeyHint.qml
+    ui/palette/PaletteRow.qml
+)

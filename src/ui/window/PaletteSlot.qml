@@ -2,12 +2,11 @@ import QtQuick
 import Tidewick
 
 // The command palette over everything but the toast, present while App.store.isPalettePresented;
-// it fades in and out over 0.16 s.
+// it fades in and out over 0.16 s. The slot itself stays visible (it is empty and takes no input
+// while closed), so that the palette's field can take the keys the moment it is created.
 Item {
     id: slot
     property var servers
-
-    visible: loader.active
 
     Loader {
         id: loader

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Layouts
+import Tidewick
+
+// A labelled field of the editor: the title, an optional hint, then the control.
+ColumnLayout {
+    id: field
+    property string title
+    property string hint
+    default property alias content: holder.data
+
+    spacing: 5
+    Layout.fillWidth: true
+    Layout.alignment: Qt.AlignTop
+
+    Row {
+        spacing: 6
+        Text {
+            text: field.title
+            font: Theme.font(11, Font.Medium)
+            color: Theme.secondary
+        }
+        Text {
+            visible: field.hint.length > 0
+            text: field.hint
+            font: Theme.font(10)
+            color: Theme.quaternary
+            anchors.baseline: parent.children[0].baseline
+        }
+    }
+    ColumnLayout {
+        id: holder
+        Layout.fillWidth: true
+        spacing: 4
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tidewick
+
+// The expiry date: a field showing the numeric date (typing one works too) with a month
+// calendar below it.
+EditorTextField {
+    id: picker
+    required property ServerForm form
+
+    objectName: "expiryField"
+    implicitWidth: 128
+    placeholderText: "YYYY-MM-DD"
+    Accessible.name: "到期时间"
+    text: form.expiryText
+    // A typed text that is no date goes back to the form's date (and keeps following it).
+    onEditingFinished: if (!form.setExpiryText(text)) text = Qt.binding(() => form.expiryText)
+    onPressed: calendar.open()
+
+    Popup {
+        id: calendar
+        y: picker.height + 4
+        padding: 8
+        property date shown: new Date(picker.form.expiryDate)
+        background: Rectangle {
+            radius: 8
+            color: Theme.windowBackground
+            border.color: Theme.hairline
+        }
+        contentItem: ColumnLayout {
+            spacing: 4
+            RowLayout {
+                IconButton {
+                    symbol: "chevron.left"
+                    toolTip: "上个月"
+                    onClicked: calendar.shown = new Date(calendar.shown.getFullYear(), calendar.shown.getMonth() - 1, 1)
+                }
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: calendar.shown.getFullYear() + " 年 " + (calendar.shown.getMonth() + 1) + " 月"
+                    font: Theme.font(12, Font.Medium)
+                    color: Theme.primary
+                }
+                IconButton {
+                    symbol: "chevron.left"
+                    rotation: 180
+                    toolTip: "下个月"
+                    onClicked: calendar.shown = new Date(calendar.shown.getFullYear(), calendar.shown.getMonth() + 1, 1)
+                }
+            }
+            DayOfWeekRow {
+                Layout.fillWidth: true
+                locale: Qt.locale("zh_CN")
+                delegate: Text {
+                    required property string shortName
+                    text: shortName
+                    horizontalAlignment: Text.AlignHCenter
+                    font: Theme.font(10)
+                    color: Theme.tertiary
+                }
+            }
+            MonthGrid {
+                id: grid
+                Layout.fillWidth: true
+                locale: Qt.locale("zh_CN")
+                year: calendar.shown.getFullYear()
+                month: calendar.shown.getMonth()
+                delegate: Text {
+                    required property var model
+                    readonly property bool chosen: model.date.getFullYear() === picker.form.expiryDate.getFullYear()
+                                                   && model.date.getMonth() === picker.form.expiryDate.getMonth()
+                                                   && model.date.getDate() === picker.form.expiryDate.getDate()
+                    text: model.day
+                    horizontalAlignment: Text.AlignHCenter
+                    font: Theme.font(11, chosen ? Font.DemiBold : Font.Normal)
+                    color: chosen ? Theme.accent : (model.month === grid.month ? Theme.primary : Theme.tertiary)
+                }
+                onClicked: date => {
+                    picker.form.setExpiryText(Qt.formatDate(date, "yyyy-MM-dd"))
+                    calendar.close()
+                }
+            }
+        }
+    }
+}

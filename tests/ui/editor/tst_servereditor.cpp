@@ -1,0 +1,144 @@
+#include "SampleInventory.h"
+#include "WindowFixture.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TidewickPlugin)
+
+// The server editor sheet in the real window, driven from the keyboard.
+class TestServerEditor : public QObject {
+    Q_OBJECT
+
+    static void sample(ModelContext *context) { SampleInventory::populate(context); }
+
+    static QString text(WindowFixture &window, const QString &objectName)
+    {
+        QQuickItem *item = window.findVisible(objectName);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    static void checkNoWarnings(const WindowFixture &window)
+    {
+        for (const QQmlError &warning : window.warnings())
+            qWarning().noquote() << warning.toString();
+        QVERIFY(window.warnings().isEmpty());
+    }
+
+    static QString appearance() { return QString::fromLatin1(QTest::currentDataTag()); }
+
+private slots:
+    void appearances_data()
+    {
+        QTest::addColumn<int>("unused");
+        QTest::newRow("light") << 0;
+        QTest::newRow("dark") << 0;
+    }
+
+    void addsAServerFromTheKeyboard_data() { appearances_data(); }
+    void addsAServerFromTheKeyboard()
+    {
+        WindowFixture window(sample, appearance());
+        QVERIFY(window.show());
+        window.key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("nameField")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("nameField"))->hasActiveFocus());
+        QCOMPARE(text(window, QStringLiteral("editorTitle")), QStringLiteral("新增服务器"));
+        QVERIFY(!window.grab("editor-new-" + appearance()).isEmpty());
+
+        window.click(window.findVisible(QStringLiteral("hostField")));
+        window.type(QStringLiteral("192.0.2.50"));
+        window.click(window.findVisible(QStringLiteral("userField")));
+        window.key(Qt::Key_A, Qt::ControlModifier);
+        window.type(QStringLiteral("ops"));
+        window.key(Qt::Key_Return);
+        QTRY_VERIFY(!window.store()->isEditorPresented());
+        QVERIFY(window.store()->selectedServer());
+        QCOMPARE(window.store()->selectedServer()->host(), QStringLiteral("192.0.2.50"));
+        QCOMPARE(window.store()->selectedServer()->username(), QStringLiteral("ops"));
+        QCOMPARE(window.store()->selectedServer()->group()->name(), QStringLiteral("开发环境"));
+        QCOMPARE(window.store()->toast(), std::optional<QString>(QStringLiteral("已添加 192.0.2.50")));
+        checkNoWarnings(window);
+    }
+
+    void escapeAsksBeforeDiscarding_data() { appearances_data(); }
+    void escapeAsksBeforeDiscarding()
+    {
+        WindowFixture window(sample, appearance());
+        QVERIFY(window.show());
+        window.key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("nameField")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("nameField"))->hasActiveFocus());
+        window.type(QStringLiteral("订单-api"));
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("alertCancel")));
+        QCOMPARE(text(window, QStringLiteral("alertCancel")), QStringLiteral("继续编辑"));
+        QVERIFY(!window.grab("editor-discard-alert-" + appearance()).isEmpty());
+        window.click(window.findVisible(QStringLiteral("alertCancel")));
+        QTRY_VERIFY(!window.findVisible(QStringLiteral("alertCancel")));
+        QVERIFY(window.store()->isEditorPresented());
+        QCOMPARE(text(window, QStringLiteral("nameField")), QStringLiteral("订单-api"));
+
+        // A bad port shows in the footer and keeps the save button off.
+        window.click(window.findVisible(QStringLiteral("portField")));
+        window.key(Qt::Key_A, Qt::ControlModifier);
+        window.type(QStringLiteral("65536"));
+        QTRY_COMPARE(text(window, QStringLiteral("editorFooterText")), QStringLiteral("端口需要在 1–65535 之间"));
+        QVERIFY(!window.findVisible(QStringLiteral("editorSave"))->isEnabled());
+        QVERIFY(!window.grab("editor-footer-error-" + appearance()).isEmpty());
+        checkNoWarnings(window);
+    }
+
+    void warnsAboutADuplicateName_data() { appearances_data(); }
+    void warnsAboutADuplicateName()
+    {
+        WindowFixture window(sample, appearance());
+        QVERIFY(window.show());
+        window.key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("nameField"))->hasActiveFocus());
+        window.type(QStringLiteral("堡垒机"));
+        window.click(window.findVisible(QStringLiteral("hostField")));
+        window.type(QStringLiteral("192.0.2.60"));
+        window.click(window.findVisible(QStringLiteral("keyPathField")));
+        window.type(QStringLiteral("~/.ssh/没有这个"));
+        window.click(window.findVisible(QStringLiteral("editorSave")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("alertConfirm")));
+        QCOMPARE(text(window, QStringLiteral("alertConfirm")), QStringLiteral("仍然保存"));
+        QVERIFY(!window.grab("editor-warning-alert-" + appearance()).isEmpty());
+        window.click(window.findVisible(QStringLiteral("alertConfirm")));
+        QTRY_VERIFY(!window.store()->isEditorPresented());
+        QCOMPARE(window.store()->selectedServer()->name(), QStringLiteral("堡垒机"));
+        checkNoWarnings(window);
+    }
+
+    void editsAKeyServerWithTagsAndExpiry_data() { appearances_data(); }
+    void editsAKeyServerWithTagsAndExpiry()
+    {
+        WindowFixture window(sample, appearance());
+        QVERIFY(window.show());
+        auto servers = window.context()->fetch<Server>({Predicate::equals("name", QStringLiteral("堡垒机")), {}, 1});
+        QVERIFY(servers && !servers->isEmpty());
+        Server *server = servers->first();
+        server->setExpiryDate(QDateTime(QDate(2027, 3, 31), QTime(0, 0)));
+        server->setPrivateKeyPath(QStringLiteral("~/.ssh/id_ed25519"));
+        window.store()->setEditingServer(server);
+        window.store()->setEditorPresented(true);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("expiryField")));
+        QCOMPARE(text(window, QStringLiteral("editorTitle")), QStringLiteral("编辑服务器"));
+        QCOMPARE(text(window, QStringLiteral("expiryField")), QStringLiteral("2027-03-31"));
+        QVERIFY(window.findVisible(QStringLiteral("tagChips")));
+        QVERIFY(!window.grab("editor-key-tags-expiry-" + appearance()).isEmpty());
+        window.click(window.findVisible(QStringLiteral("segment:password")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("passwordField")));
+        QVERIFY(!window.findVisible(QStringLiteral("editorSave"))->isEnabled()); // no password yet
+        QVERIFY(!window.grab("editor-password-" + appearance()).isEmpty());
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("alertConfirm")));
+        window.click(window.findVisible(QStringLiteral("alertConfirm"))); // 放弃修改
+        QTRY_VERIFY(!window.store()->isEditorPresented());
+        QCOMPARE(server->authModeRaw(), QStringLiteral("keyAgent"));
+        checkNoWarnings(window);
+    }
+};
+
+QTEST_MAIN(TestServerEditor)
+#include "tst_servereditor.moc"
