@@ -11,6 +11,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 Q_IMPORT_QML_PLUGIN(TidewickPlugin)
