@@ -13,7 +13,6 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qtqml-workerscript qml6-module-qt-labs-platform
-  qml6-module-qt5compat-graphicaleffects
   # storage, keyring, terminal, Markdown, text
   libsqlite3-dev libsecret-1-dev libsecret-tools libvterm-dev
   libmd4c-dev libmd4c-html0-dev libicu-dev

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tidewick
 
 // A floating confirmation: a check mark and the text, on a capsule with a soft shadow. Takes no
@@ -16,14 +15,12 @@ Item {
     Accessible.name: text
     Accessible.ignored: text.length === 0
 
-    DropShadow {
+    SoftShadow {
         anchors.fill: capsule
-        source: capsule
-        color: Qt.rgba(0, 0, 0, 0.14)
-        radius: 14
-        samples: 29
-        horizontalOffset: 0
-        verticalOffset: 5
+        cornerRadius: capsule.radius
+        blur: 14
+        offsetY: 5
+        strength: 0.14
     }
 
     Rectangle {

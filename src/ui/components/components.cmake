@@ -31,6 +31,7 @@ list(APPEND TIDEWICK_QML_FILES
     ui/components/IconTile.qml
     ui/components/PopupMenu.qml
     ui/components/PopupMenuItem.qml
+    ui/components/SoftShadow.qml
     ui/components/StatusDot.qml
     ui/components/Theme.qml
     ui/components/ToastView.qml

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tidewick
 
 // The command palette over the whole window, given every server (unfiltered). The window shows
@@ -28,13 +27,12 @@ Item {
         }
     }
 
-    DropShadow {
+    SoftShadow {
         anchors.fill: panel
-        source: panel
-        color: Qt.rgba(0, 0, 0, 0.24)
-        radius: 28
-        samples: 57
-        verticalOffset: 12
+        cornerRadius: panel.radius
+        blur: 28
+        offsetY: 12
+        strength: 0.24
         scale: panel.scale
         transformOrigin: Item.Top
     }

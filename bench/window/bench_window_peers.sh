@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The main window with the benchmark inventory (10,000 servers, 200 tags, 30 groups), under Xvfb
+# with Qt Quick's software renderer, in one run:
+#   - process start to the first frame showing the list (median of runs) and resident memory then,
+#     beside Remmina opening the same 10,000 servers as its SSH profiles (time until its main
+#     window is shown: generous to Remmina, which then still fills its list);
+#   - a keystroke in the search field to the frame with the narrowed list (p50, p95);
+#   - frame times while the whole list scrolls (p50, p95).
+# Remmina is only a benchmark peer: installed here when missing (as root), else skipped.
+set -uo pipefail
+
+harness="@CMAKE_CURRENT_BINARY_DIR@/window_harness"
+tidewick="@TIDEWICK_BINARY@"
+runs=${WINDOW_BENCH_RUNS:-7}
+work=$(mktemp -d)
+trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+calc() { awk "BEGIN { print $1 }"; }
+
+install_peer() {
+    command -v "$1" >/dev/null && return 0
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "($1 is not installed and this is not root: skipped)"
+        return 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null 2>&1 ||
+        { echo "($1 did not install: skipped)"; return 1; }
+}
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software LC_ALL=C.UTF-8
+for _ in $(seq 50); do
+    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+    sleep 0.1
+done
+
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+"$harness" generate "$XDG_DATA_HOME" "$XDG_DATA_HOME/remmina" || { echo "cannot generate the inventory"; exit 1; }
+
+read -r ours_ms ours_mb < <("$harness" startup "$tidewick" "$runs")
+printf 'start-up to the first frame with 10,000 servers, median of %s runs: %s ms (goal: at most 400)\n' "$runs" "${ours_ms:-?}"
+printf 'resident memory at that frame: %s MB (goal: at most 80)\n' "${ours_mb:-?}"
+
+# Remmina: from its start until its main window is mapped on the display.
+remmina_startup() {
+    local times=() start end
+    for ((i = 0; i < runs; ++i)); do
+        start=$(date +%s%N)
+        remmina >/dev/null 2>&1 &
+        local pid=$!
+        end=
+        for _ in $(seq 3000); do
+            if xwininfo -root -tree 2>/dev/null | grep -q '"Remmina'; then
+                end=$(date +%s%N)
+                break
+            fi
+            sleep 0.005
+        done
+        local rss
+        rss=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        [[ -n $end ]] || return 1
+        times+=("$(calc "($end - $start) / 1000000")")
+        remmina_mb=$(calc "${rss:-0} / 1024")
+    done
+    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+if install_peer remmina remmina remmina-plugin-ssh && install_peer xwininfo x11-utils; then
+    if remmina_ms=$(remmina_startup); then
+        printf 'Remmina with the same 10,000 servers: %.0f ms to its window, %.0f MB\n' "$remmina_ms" "$remmina_mb"
+        printf '  tidewick / Remmina: time %.2f, memory %.2f\n' "$(calc "$ours_ms / $remmina_ms")" \
+            "$(calc "$ours_mb / $remmina_mb")"
+    else
+        echo "(Remmina did not show its window: skipped)"
+    fi
+fi
+
+read -r key50 key95 frame50 frame95 frames < <("$harness" interaction 60)
+printf 'keystroke in the search field to the frame with the narrowed list: p50 %s ms, p95 %s ms (goal: p95 at most 16)\n' \
+    "${key50:-?}" "${key95:-?}"
+printf 'scrolling all 10,000 rows, %s frames: frame time p50 %s ms, p95 %s ms (goal: p95 at most 16)\n' \
+    "${frames:-?}" "${frame50:-?}" "${frame95:-?}"
