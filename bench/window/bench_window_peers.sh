@@ -70,7 +70,7 @@ remmina_startup() {
     done
     printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
-if install_peer remmina remmina remmina-plugin-ssh && install_peer xwininfo x11-utils; then
+if install_peer remmina remmina && install_peer xwininfo x11-utils; then
     if remmina_ms=$(remmina_startup); then
         printf 'Remmina with the same 10,000 servers: %.0f ms to its window, %.0f MB\n' "$remmina_ms" "$remmina_mb"
         printf '  tidewick / Remmina: time %.2f, memory %.2f\n' "$(calc "$ours_ms / $remmina_ms")" \

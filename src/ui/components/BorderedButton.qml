@@ -1,12 +1,18 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tidewick
 
-// A small bordered push button with a text.
+// A small bordered push button with a text and an optional symbol before it. The prominent form
+// is filled with the accent colour; on the bright dark-mode accent its text is dark to stay legible.
 Button {
     id: button
     property bool prominent: false
     property bool destructive: false
+    property string symbol: ""
+
+    readonly property color foreground: prominent ? (Theme.dark ? "#10302C" : "white")
+                                                  : destructive ? Theme.production : Theme.primary
 
     implicitHeight: 24
     leftPadding: 10
@@ -14,16 +20,27 @@ Button {
     topPadding: 3
     bottomPadding: 3
     hoverEnabled: true
+    opacity: enabled ? 1 : 0.45
     Accessible.name: text
     Accessible.onPressAction: button.clicked()
 
-    contentItem: Text {
-        text: button.text
-        font: Theme.font(12, button.prominent ? Font.DemiBold : Font.Normal)
-        color: button.prominent ? "white" : button.destructive ? Theme.production : Theme.primary
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: RowLayout {
+        spacing: 5
+        SymbolIcon {
+            visible: button.symbol.length > 0
+            name: button.symbol
+            size: 12
+            color: button.foreground
+        }
+        Text {
+            Layout.fillWidth: true
+            text: button.text
+            font: Theme.font(12, button.prominent ? Font.DemiBold : Font.Normal)
+            color: button.foreground
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
     }
     background: Rectangle {
         radius: 6

@@ -11,18 +11,19 @@ struct Entry {
 };
 
 // Adwaita has no counterpart for a few symbols; those are drawn by us in the same 16-px style.
-constexpr std::array<Entry, 31> entries{{
+constexpr std::array<Entry, 32> entries{{
     {"checkmark", "object-select-symbolic", nullptr},
-    {"checkmark.circle", "emblem-ok-symbolic", nullptr},
+    {"checkmark.circle", nullptr, "checkmark.circle.svg"},
+    {"chevron.up.chevron.down", nullptr, "chevron.up.chevron.down.svg"},
     {"chevron.left", "go-previous-symbolic", nullptr},
     {"clock", "document-open-recent-symbolic", nullptr},
     {"cylinder.split.1x2", nullptr, "cylinder.split.1x2.svg"},
     {"doc.on.doc", "edit-copy-symbolic", nullptr},
     {"doc.text", "text-x-generic-symbolic", nullptr},
-    {"ellipsis.circle", "view-more-symbolic", nullptr},
-    {"exclamationmark.triangle", "dialog-warning-symbolic", nullptr},
+    {"ellipsis.circle", nullptr, "ellipsis.circle.svg"},
+    {"exclamationmark.triangle", nullptr, "exclamationmark.triangle.svg"},
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic", nullptr},
-    {"info.circle", "dialog-information-symbolic", nullptr},
+    {"info.circle", "help-about-symbolic", nullptr},
     {"internaldrive", "drive-harddisk-symbolic", nullptr},
     {"line.3.horizontal.decrease.circle", nullptr, "line.3.horizontal.decrease.circle.svg"},
     {"magnifyingglass", "system-search-symbolic", nullptr},

@@ -13,7 +13,11 @@ qt_add_resources(tidewickcore "symbol_icons"
     PREFIX /icons
     BASE ui/components/icons
     FILES
+        ui/components/icons/checkmark.circle.svg
+        ui/components/icons/chevron.up.chevron.down.svg
         ui/components/icons/cylinder.split.1x2.svg
+        ui/components/icons/ellipsis.circle.svg
+        ui/components/icons/exclamationmark.triangle.svg
         ui/components/icons/line.3.horizontal.decrease.circle.svg
         ui/components/icons/server.rack.svg
         ui/components/icons/square.stack.3d.up.svg
@@ -26,6 +30,8 @@ list(APPEND TIDEWICK_QML_FILES
     ui/components/AlertDialog.qml
     ui/components/BorderedButton.qml
     ui/components/BrandMark.qml
+    ui/components/CheckToggle.qml
+    ui/components/ChoiceBox.qml
     ui/components/EnvPill.qml
     ui/components/IconButton.qml
     ui/components/IconTile.qml
@@ -35,4 +41,6 @@ list(APPEND TIDEWICK_QML_FILES
     ui/components/StatusDot.qml
     ui/components/Theme.qml
     ui/components/ToastView.qml
+    ui/components/ToggleSwitch.qml
+    ui/components/ValueSlider.qml
 )

@@ -33,7 +33,7 @@ Rectangle {
             Layout.bottomMargin: 11
             spacing: 6
 
-            SymbolIcon { name: card.icon; size: 11; color: Theme.secondary }
+            SymbolIcon { name: card.icon; size: 11; color: Theme.primary }
             Text {
                 text: card.title
                 font: Theme.font(11.3, Font.DemiBold)

@@ -37,15 +37,28 @@ void MarkdownDocument::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
+    rebuild();
+}
+
+void MarkdownDocument::setLinkColor(const QColor &color)
+{
+    if (m_linkColor == color)
+        return;
+    m_linkColor = color;
+    rebuild();
+}
+
+void MarkdownDocument::rebuild()
+{
     m_blocks.clear();
-    for (const MarkdownBlock &block : MarkdownBlockParser::parse(text)) {
+    for (const MarkdownBlock &block : MarkdownBlockParser::parse(m_text)) {
         QStringList items;
         for (const QString &item : block.items)
-            items.append(MarkdownInline::toRichText(item));
+            items.append(MarkdownInline::toRichText(item, m_linkColor));
         const bool styled = block.kind != MarkdownBlock::Kind::code;
         m_blocks.append(QVariantMap{{QStringLiteral("kind"), kindName(block.kind)},
                                     {QStringLiteral("level"), block.level},
-                                    {QStringLiteral("text"), styled ? MarkdownInline::toRichText(block.text) : block.text},
+                                    {QStringLiteral("text"), styled ? MarkdownInline::toRichText(block.text, m_linkColor) : block.text},
                                     {QStringLiteral("items"), items}});
     }
     emit textChanged();

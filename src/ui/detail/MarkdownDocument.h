@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -11,6 +12,7 @@ class MarkdownDocument : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY textChanged)
     Q_PROPERTY(QVariantList blocks READ blocks NOTIFY textChanged)
 
 public:
@@ -18,6 +20,8 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    QColor linkColor() const { return m_linkColor; }
+    void setLinkColor(const QColor &color);
     QVariantList blocks() const { return m_blocks; }
 
     // Opens http, https and mailto links in the desktop's programs; refuses every other scheme.
@@ -27,6 +31,9 @@ signals:
     void textChanged();
 
 private:
+    void rebuild();
+
     QString m_text;
+    QColor m_linkColor;
     QVariantList m_blocks;
 };

@@ -8,6 +8,7 @@
 namespace {
 
 struct Output {
+    QString linkStyle; // a style attribute for link tags, or empty
     QString html;
     QList<bool> openLinks; // per entered link: whether a tag was written for it
     QList<QString> imageSources;
@@ -45,7 +46,7 @@ int enterSpan(MD_SPANTYPE type, void *detail, void *userdata)
         const QString href = attribute(static_cast<MD_SPAN_A_DETAIL *>(detail)->href);
         const bool openable = MarkdownInline::isOpenable(href);
         if (openable)
-            out->html += QStringLiteral("<a href=\"%1\">").arg(href.toHtmlEscaped());
+            out->html += QStringLiteral("<a href=\"%1\"%2>").arg(href.toHtmlEscaped(), out->linkStyle);
         out->openLinks.append(openable);
         break;
     }
@@ -131,7 +132,7 @@ bool isOpenable(const QString &url)
            scheme == QStringLiteral("mailto");
 }
 
-QString toRichText(const QString &text)
+QString toRichText(const QString &text, const QColor &linkColor)
 {
     qsizetype indent = 0;
     while (indent < text.size() && (text[indent] == u' ' || text[indent] == u'\t'))
@@ -148,6 +149,8 @@ QString toRichText(const QString &text)
     parser.text = ::text;
 
     Output out;
+    if (linkColor.isValid())
+        out.linkStyle = QStringLiteral(" style=\"color:%1\"").arg(linkColor.name());
     QString body;
     if (md_parse(source.constData(), MD_SIZE(source.size()), &parser, &out) == 0)
         body = out.html;

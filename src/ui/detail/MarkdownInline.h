@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 // Inline styling of one block's text (emphasis, strong, inline code, links) through md4c, as the
@@ -9,7 +10,8 @@
 // again, and white space is kept.
 namespace MarkdownInline {
 
-QString toRichText(const QString &text);
+// Links are drawn in `linkColor` when it is given (rich text would otherwise use a fixed blue).
+QString toRichText(const QString &text, const QColor &linkColor = {});
 // Whether a link may be handed to the desktop's browser or mail program.
 bool isOpenable(const QString &url);
 

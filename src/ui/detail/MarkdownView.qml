@@ -13,6 +13,7 @@ ColumnLayout {
     MarkdownDocument {
         id: document
         text: view.text
+        linkColor: Theme.accent
     }
 
     component InlineText: TextEdit {

@@ -60,7 +60,6 @@ Item {
 
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
-                Layout.fillWidth: true
                 spacing: 7
 
                 RowLayout {
@@ -112,12 +111,15 @@ Item {
                 }
             }
 
+            Item { Layout.fillWidth: true }
+
             RowLayout {
                 Layout.alignment: Qt.AlignTop
                 spacing: 8
                 BorderedButton {
                     objectName: "connectButton"
                     text: "连接"
+                    symbol: "terminal"
                     prominent: true
                     ToolTip.visible: hovered
                     ToolTip.text: "在右侧打开终端 (Ctrl+Enter)"
@@ -126,6 +128,7 @@ Item {
                 }
                 BorderedButton {
                     text: "复制"
+                    symbol: "doc.on.doc"
                     ToolTip.visible: hovered
                     ToolTip.text: "复制 ssh 命令 (Ctrl+Alt+C)"
                     ToolTip.delay: 600
@@ -133,6 +136,7 @@ Item {
                 }
                 BorderedButton {
                     text: "编辑"
+                    symbol: "square.and.pencil"
                     ToolTip.visible: hovered
                     ToolTip.text: "编辑服务器 (Ctrl+E)"
                     ToolTip.delay: 600
@@ -211,16 +215,31 @@ Item {
                         }
                     }
                     Item { Layout.fillWidth: true }
-                    BorderedButton {
+                    Button {
+                        id: probeButton
                         objectName: "probeButton"
                         Layout.rightMargin: 14
-                        text: probeRunner.isProbing ? "" : "检测"
+                        implicitHeight: 24
+                        leftPadding: 8
+                        rightPadding: 8
                         enabled: !probeRunner.isProbing
+                        hoverEnabled: true
                         Accessible.name: "检测"
+                        Accessible.onPressAction: probeButton.clicked()
                         ToolTip.visible: hovered
                         ToolTip.text: "手动检测一次连通性与时延"
                         ToolTip.delay: 600
                         onClicked: detail.probe()
+                        background: Rectangle {
+                            radius: 6
+                            color: probeButton.down ? Theme.surfaceStrong : probeButton.hovered ? Theme.surface : "transparent"
+                        }
+                        contentItem: RowLayout {
+                            spacing: 5
+                            opacity: probeRunner.isProbing ? 0 : 1
+                            SymbolIcon { name: "waveform.path.ecg"; size: 12; color: Theme.accent }
+                            Text { text: "检测"; font: Theme.font(12); color: Theme.accent }
+                        }
                         BusyIndicator {
                             anchors.centerIn: parent
                             width: 16
@@ -396,6 +415,7 @@ Item {
                     BorderedButton {
                         objectName: "deleteButton"
                         text: "删除服务器"
+                        symbol: "trash"
                         destructive: true
                         onClicked: deleteConfirm.open()
                     }
@@ -405,11 +425,12 @@ Item {
         }
     }
 
-    Menu {
+    PopupMenu {
         id: moreMenu
-        MenuItem { text: "复制主机地址"; onTriggered: actions.copy(detail.server.host, "已复制主机地址") }
-        MenuItem { text: "复制登录用户"; onTriggered: actions.copy(detail.server.username, "已复制登录用户") }
-        MenuItem {
+        implicitWidth: 180
+        PopupMenuItem { text: "复制主机地址"; onTriggered: actions.copy(detail.server.host, "已复制主机地址") }
+        PopupMenuItem { text: "复制登录用户"; onTriggered: actions.copy(detail.server.username, "已复制登录用户") }
+        PopupMenuItem {
             objectName: "copyKeyPath"
             text: "复制私钥路径"
             visible: detail.keyPath.length > 0
@@ -417,9 +438,9 @@ Item {
             onTriggered: actions.copy(detail.keyPath, "已复制私钥路径")
         }
         MenuSeparator {}
-        MenuItem {
+        PopupMenuItem {
             text: "删除服务器"
-            palette.windowText: Theme.production
+            destructive: true
             onTriggered: deleteConfirm.open()
         }
     }

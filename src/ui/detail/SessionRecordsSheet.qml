@@ -58,6 +58,12 @@ Popup {
                 prominent: true
                 onClicked: sheet.close()
             }
+            // "完成" is the default button: Return answers it.
+            Shortcut {
+                sequences: ["Return", "Enter"]
+                enabled: sheet.opened
+                onActivated: sheet.close()
+            }
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.hairline }
 

@@ -10,7 +10,9 @@ ColumnLayout {
     default property alias content: holder.data
 
     spacing: 5
+    // Fields sharing a row share its width equally (a fixed-width field sets its own).
     Layout.fillWidth: true
+    Layout.preferredWidth: 0
     Layout.alignment: Qt.AlignTop
 
     Row {

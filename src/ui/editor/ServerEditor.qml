@@ -155,14 +155,12 @@ Item {
                         title: "分组"
                         RowLayout {
                             spacing: 8
-                            ComboBox {
+                            ChoiceBox {
                                 objectName: "groupPicker"
                                 Layout.preferredWidth: 220
-                                implicitHeight: 26
                                 model: form.groupChoices
                                 currentIndex: form.selectedGroupIndex
                                 onActivated: index => form.selectedGroupIndex = index
-                                font: Theme.font(12)
                                 Accessible.name: "分组"
                             }
                             IconButton {
@@ -292,13 +290,15 @@ Item {
                         }
                         EditorField {
                             title: "到期时间"
-                            RowLayout {
+                            Row {
                                 Layout.preferredHeight: 28
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: 0
+                                Layout.preferredWidth: 0
                                 spacing: 8
-                                CheckBox {
+                                CheckToggle {
                                     objectName: "expiryCheck"
                                     text: "设置"
-                                    font: Theme.font(11.5)
                                     checked: form.hasExpiry
                                     onToggled: form.hasExpiry = checked
                                     Accessible.name: "设置到期时间"
@@ -307,7 +307,6 @@ Item {
                                     visible: form.hasExpiry
                                     form: form
                                 }
-                                Item { Layout.fillWidth: true }
                             }
                         }
                     }

@@ -58,7 +58,7 @@ ApplicationWindow {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Slider {
+                ValueSlider {
                     id: fontSlider
                     objectName: "fontSizeSlider"
                     Layout.fillWidth: true
@@ -94,16 +94,14 @@ ApplicationWindow {
                     color: Theme.primary
                 }
                 Item { Layout.fillWidth: true }
-                ComboBox {
+                ChoiceBox {
                     id: timeout
                     objectName: "timeoutPicker"
                     readonly property var choices: [5, 10, 15, 30, 60]
                     implicitWidth: 96
-                    implicitHeight: 24
                     model: choices.map(seconds => seconds + " 秒")
                     currentIndex: choices.indexOf(App.settings.connectTimeoutSeconds)
                     onActivated: index => App.settings.connectTimeoutSeconds = choices[index]
-                    font: Theme.font(12)
                     Accessible.name: "连接超时"
                 }
             }
@@ -115,7 +113,7 @@ ApplicationWindow {
                     font: Theme.font(12)
                     color: Theme.primary
                 }
-                Switch {
+                ToggleSwitch {
                     objectName: "autoProbeToggle"
                     checked: App.settings.autoProbeOnDetailOpen
                     onToggled: App.settings.autoProbeOnDetailOpen = checked
