@@ -45,9 +45,10 @@ read -r ours_ms ours_mb < <("$harness" startup "$tidewick" "$runs")
 printf 'start-up to the first frame with 10,000 servers, median of %s runs: %s ms (goal: at most 400)\n' "$runs" "${ours_ms:-?}"
 printf 'resident memory at that frame: %s MB (goal: at most 80)\n' "${ours_mb:-?}"
 
-# Remmina: from its start until its main window is mapped on the display.
+# Remmina: from its start until its main window is mapped on the display; prints the median time
+# and the resident memory of the last run then.
 remmina_startup() {
-    local times=() start end
+    local times=() start end rss=0
     for ((i = 0; i < runs; ++i)); do
         start=$(date +%s%N)
         remmina >/dev/null 2>&1 &
@@ -60,18 +61,17 @@ remmina_startup() {
             fi
             sleep 0.005
         done
-        local rss
         rss=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         [[ -n $end ]] || return 1
         times+=("$(calc "($end - $start) / 1000000")")
-        remmina_mb=$(calc "${rss:-0} / 1024")
     done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+    printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')" \
+        "$(calc "${rss:-0} / 1024")"
 }
 if install_peer remmina remmina && install_peer xwininfo x11-utils; then
-    if remmina_ms=$(remmina_startup); then
+    if read -r remmina_ms remmina_mb < <(remmina_startup) && [[ -n ${remmina_ms:-} ]]; then
         printf 'Remmina with the same 10,000 servers: %.0f ms to its window, %.0f MB\n' "$remmina_ms" "$remmina_mb"
         printf '  tidewick / Remmina: time %.2f, memory %.2f\n' "$(calc "$ours_ms / $remmina_ms")" \
             "$(calc "$ours_mb / $remmina_mb")"
