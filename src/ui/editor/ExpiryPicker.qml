@@ -11,7 +11,7 @@ EditorTextField {
 
     objectName: "expiryField"
     implicitWidth: 128
-    placeholderText: "YYYY-MM-DD"
+    placeholderText: "年/月/日"
     Accessible.name: "到期时间"
     text: form.expiryText
     // A typed text that is no date goes back to the form's date (and keeps following it).

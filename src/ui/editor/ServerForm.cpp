@@ -10,6 +10,7 @@
 #include "Tag.h"
 
 #include <QCalendar>
+#include <QLocale>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -198,7 +199,11 @@ void ServerForm::createGroup()
 
 bool ServerForm::setExpiryText(const QString &text)
 {
-    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    // The numeric date as shown ("2027/3/31"), or typed the ISO way.
+    const QString typed = text.trimmed();
+    QDate date = QLocale(QLocale::Chinese, QLocale::China).toDate(typed, QLocale::ShortFormat);
+    if (!date.isValid())
+        date = QDate::fromString(typed, QStringLiteral("yyyy-M-d"));
     if (!date.isValid())
         return false;
     m_expiryDate = QDateTime(date, m_expiryDate.isValid() ? m_expiryDate.time() : QTime(0, 0));
@@ -208,7 +213,7 @@ bool ServerForm::setExpiryText(const QString &text)
 
 QString ServerForm::expiryText() const
 {
-    return m_expiryDate.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return QLocale(QLocale::Chinese, QLocale::China).toString(m_expiryDate.date(), QLocale::ShortFormat);
 }
 
 void ServerForm::cancel()

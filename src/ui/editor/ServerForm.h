@@ -88,7 +88,7 @@ public:
     Q_INVOKABLE void addTag();
     Q_INVOKABLE void removeTag(const QString &tag);
     Q_INVOKABLE void createGroup();
-    // Accepts a typed date (yyyy-MM-dd); returns whether it was one.
+    // Accepts a typed date (2027/3/31 as shown, or 2027-03-31); returns whether it was one.
     Q_INVOKABLE bool setExpiryText(const QString &text);
     QString expiryText() const;
 

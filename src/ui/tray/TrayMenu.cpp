@@ -5,9 +5,13 @@
 #include "RecentServers.h"
 #include "Server.h"
 
+#include <QFont>
+
 TrayMenu::TrayMenu(AppStore *store, ModelContext *context, Hooks hooks, QObject *parent)
     : QObject(parent), m_store(store), m_context(context), m_hooks(std::move(hooks))
 {
+    // The tray's menu is drawn by the widgets, which do not know the window's typeface.
+    m_menu.setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
     connect(&m_menu, &QMenu::aboutToShow, this, &TrayMenu::rebuild);
     rebuild();
 }

@@ -124,7 +124,7 @@ private slots:
         window.store()->setEditorPresented(true);
         QTRY_VERIFY(window.findVisible(QStringLiteral("expiryField")));
         QCOMPARE(text(window, QStringLiteral("editorTitle")), QStringLiteral("编辑服务器"));
-        QCOMPARE(text(window, QStringLiteral("expiryField")), QStringLiteral("2027-03-31"));
+        QCOMPARE(text(window, QStringLiteral("expiryField")), QStringLiteral("2027/3/31"));
         QVERIFY(window.findVisible(QStringLiteral("tagChips")));
         QVERIFY(!window.grab("editor-key-tags-expiry-" + appearance()).isEmpty());
         window.click(window.findVisible(QStringLiteral("segment:password")));

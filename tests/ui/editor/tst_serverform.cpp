@@ -338,6 +338,31 @@ private slots:
         QCOMPARE(server->lastLatencyMs().has_value(), !cleared);
     }
 
+    void typedExpiry_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date"); // invalid: refused, the date stays
+        QTest::newRow("as shown") << "2027/3/31" << QDate(2027, 3, 31);
+        QTest::newRow("padded, with spaces") << " 2027/03/09 " << QDate(2027, 3, 9);
+        QTest::newRow("iso") << "2027-03-31" << QDate(2027, 3, 31);
+        QTest::newRow("no such day") << "2027/2/30" << QDate();
+        QTest::newRow("words") << "明年" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void typedExpiry()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        Fixture fixture;
+        fixture.form.begin(nullptr);
+        const QDate before = fixture.form.property("expiryDate").toDateTime().date();
+        QCOMPARE(fixture.form.setExpiryText(typed), date.isValid());
+        const QDate shown = date.isValid() ? date : before;
+        QCOMPARE(fixture.form.property("expiryDate").toDateTime().date(), shown);
+        QCOMPARE(fixture.form.expiryText(),
+                 QStringLiteral("%1/%2/%3").arg(shown.year()).arg(shown.month()).arg(shown.day()));
+    }
+
     void expiryAndGroup()
     {
         Fixture fixture;

@@ -1,3 +1,7 @@
+// glib first: its headers use names Qt defines as macros.
+#include "PrivateKeyring.h"
+
+#include "KeychainService.h"
 #include "LocalListener.h"
 #include "RealComponent.h"
 #include "SshdFixture.h"
@@ -21,6 +25,8 @@ class TestTerminalPane : public QObject {
     std::unique_ptr<TestEnvironment> m_environment;
     std::unique_ptr<SshdFixture> m_sshd;
     QString m_whySshdMissing;
+    std::unique_ptr<PrivateKeyring> m_keyring;
+    QString m_whyKeyringMissing;
 
     static Server *onlyServer(WindowFixture &window) { return window.context()->fetch<Server>()->front(); }
 
@@ -36,25 +42,36 @@ class TestTerminalPane : public QObject {
         return item ? item->property("text").toString() : QString();
     }
 
-    // Opens the pane with Ctrl+Enter from the detail. The pane and its session are made while the
-    // store announces the terminal server (the window is connected first); the session starts
-    // from the event loop, so pointing it at the fixture's client here comes before its start.
-    void open(WindowFixture &window, const SshdFixture::Client &client)
+    // Runs `open`, which opens the pane of `server`, pointing that pane's session at the fixture's
+    // client. The pane and its session are made while the store announces the terminal server
+    // (the window is connected first); the session starts from the event loop, so pointing it
+    // here comes before its start.
+    void openWith(WindowFixture &window, Server *server, const SshdFixture::Client &client,
+                  const std::function<void()> &open)
     {
-        window.store()->select(onlyServer(window));
-        QTRY_VERIFY(window.findVisible(QStringLiteral("serverDetail")));
         const QString program = m_sshd->clientProgram(client);
         bool pointed = false;
         const auto connection = QObject::connect(window.store(), &AppStore::terminalServerChanged, [&] {
-            auto *session = window.window()->findChild<TerminalSessionModel *>(QStringLiteral("terminalSession"));
-            if (session && !pointed) {
-                session->setProgram(program);
-                pointed = true;
+            const auto sessions = window.window()->findChildren<TerminalSessionModel *>(QStringLiteral("terminalSession"));
+            for (TerminalSessionModel *session : sessions) {
+                if (session->server() == server && !pointed) {
+                    session->setProgram(program);
+                    pointed = true;
+                }
             }
         });
-        window.key(Qt::Key_Return, Qt::ControlModifier);
+        open();
         QObject::disconnect(connection);
         QVERIFY(pointed);
+    }
+
+    // Opens the pane of the only server with Ctrl+Enter from its detail.
+    void open(WindowFixture &window, const SshdFixture::Client &client)
+    {
+        Server *server = onlyServer(window);
+        window.store()->select(server);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("serverDetail")));
+        openWith(window, server, client, [&] { window.key(Qt::Key_Return, Qt::ControlModifier); });
     }
 
     std::function<void(ModelContext *)> serverAt(quint16 port) const
@@ -75,8 +92,14 @@ private slots:
         m_environment = std::make_unique<TestEnvironment>();
         m_sshd = std::make_unique<SshdFixture>();
         m_whySshdMissing = m_sshd->start(m_environment->path("sshd"));
+        m_keyring = std::make_unique<PrivateKeyring>();
+        m_whyKeyringMissing = m_keyring->start();
     }
-    void cleanupTestCase() { m_sshd.reset(); }
+    void cleanupTestCase()
+    {
+        m_sshd.reset();
+        m_keyring.reset();
+    }
     void init() { REQUIRE_REAL_COMPONENT(m_whySshdMissing); }
 
     void keyLoginRunsACommandAndCtrlShiftWCloses()
@@ -93,6 +116,11 @@ private slots:
         window.key(Qt::Key_Return);
         QTRY_VERIFY2_WITH_TIMEOUT(screen(window).contains(QStringLiteral("tide42wick")), qPrintable(screen(window)), 10000);
         QVERIFY(!window.grab(QStringLiteral("terminal-connected-dark")).isEmpty());
+        // The font size applies at once, to the running session.
+        window.app()->settings()->setTerminalFontSize(15.0);
+        QTRY_COMPARE(window.findVisible(QStringLiteral("terminalView"))->property("fontSize").toReal(), 15.0);
+        QCOMPARE(onlyServer(window)->sessions().size(), 1);
+        QVERIFY(!onlyServer(window)->sessions().front()->endedAt());
         // Escape belongs to the shell while the terminal has the keys.
         window.key(Qt::Key_Escape);
         QVERIFY(window.store()->terminalServer());
@@ -104,6 +132,55 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.front()->endReason(), SessionEndReason::userClosed);
         QVERIFY(records.front()->endedAt());
+    }
+
+    // A password server: ssh gets the password from the keyring through the askpass helper, and
+    // it shows up nowhere on the screen.
+    void passwordServerThroughTheKeyring()
+    {
+        REQUIRE_REAL_COMPONENT(m_whyKeyringMissing);
+        ThrowawayAccount account;
+        REQUIRE_REAL_COMPONENT(account.create());
+        WindowFixture window([&](ModelContext *context) {
+            serverAt(m_sshd->port())(context);
+            Server *server = context->fetch<Server>()->front();
+            server->setUsername(account.name());
+            server->setAuthModeRaw(QStringLiteral("password"));
+        });
+        QVERIFY(window.show());
+        QVERIFY(KeychainService::save(account.password(),
+                                      onlyServer(window)->id().toString(QUuid::WithoutBraces).toUpper()));
+        SshdFixture::Client client;
+        client.password = true;
+        open(window, client);
+        QTRY_VERIFY2_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"),
+                                  qPrintable(screen(window)), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(screen(window).contains(QLatin1Char('$')), qPrintable(screen(window)), 10000);
+        QVERIFY(!screen(window).contains(account.password()));
+    }
+
+    // The pane belongs to its server: opening another server's terminal ends the first session as
+    // closed by the user and connects the second.
+    void switchingServersEndsTheFirstSession()
+    {
+        WindowFixture window([this](ModelContext *context) {
+            serverAt(m_sshd->port())(context);
+            serverAt(m_sshd->port())(context);
+        });
+        QVERIFY(window.show());
+        const auto servers = window.context()->fetch<Server>();
+        Server *first = servers->at(0);
+        Server *second = servers->at(1);
+        openWith(window, first, {}, [&] { window.store()->openTerminal(first); });
+        QTRY_VERIFY_WITH_TIMEOUT(first->lastConnectedAt().has_value(), 20000);
+
+        openWith(window, second, {}, [&] { window.store()->openTerminal(second); });
+        QTRY_VERIFY_WITH_TIMEOUT(second->lastConnectedAt().has_value(), 20000);
+        QTRY_VERIFY(!first->sessions().isEmpty() && first->sessions().front()->endedAt().has_value());
+        QCOMPARE(first->sessions().front()->endReason(), SessionEndReason::userClosed);
+        QCOMPARE(window.store()->terminalServer(), second);
+        QVERIFY(!second->sessions().front()->endedAt());
+        window.store()->setTerminalServer(nullptr);
     }
 
     void endedSessionOffersReconnect()
@@ -127,6 +204,7 @@ private slots:
         open(window, {});
         QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")).startsWith(QStringLiteral("连接失败 · ")), 20000);
         QVERIFY(screen(window).contains(QStringLiteral("提示：目标端口未开放或被拒绝，请检查端口与服务状态。")));
+        QTRY_COMPARE(window.findVisible(QStringLiteral("terminalPane"))->opacity(), 1.0); // faded in
         QVERIFY(!window.grab(QStringLiteral("terminal-failed")).isEmpty());
 
         QQuickItem *retry = window.findVisible(QStringLiteral("terminalRetry"));
@@ -139,6 +217,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    PrivateKeyring::reexecUnderPrivateBus(argc, argv);
     QApplication application(argc, argv);
     TestTerminalPane test;
     return QTest::qExec(&test, argc, argv);
