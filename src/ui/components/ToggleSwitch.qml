@@ -6,6 +6,8 @@ import Tidewick
 Switch {
     id: toggle
 
+    implicitWidth: 32
+    implicitHeight: 18
     padding: 0
     indicator: Rectangle {
         x: toggle.leftPadding
