@@ -51,14 +51,15 @@ void MarkdownDocument::setLinkColor(const QColor &color)
 void MarkdownDocument::rebuild()
 {
     m_blocks.clear();
+    const QString linkColor = m_linkColor.isValid() ? m_linkColor.name() : QString();
     for (const MarkdownBlock &block : MarkdownBlockParser::parse(m_text)) {
         QStringList items;
         for (const QString &item : block.items)
-            items.append(MarkdownInline::toRichText(item, m_linkColor));
+            items.append(MarkdownInline::toRichText(item, linkColor));
         const bool styled = block.kind != MarkdownBlock::Kind::code;
         m_blocks.append(QVariantMap{{QStringLiteral("kind"), kindName(block.kind)},
                                     {QStringLiteral("level"), block.level},
-                                    {QStringLiteral("text"), styled ? MarkdownInline::toRichText(block.text, m_linkColor) : block.text},
+                                    {QStringLiteral("text"), styled ? MarkdownInline::toRichText(block.text, linkColor) : block.text},
                                     {QStringLiteral("items"), items}});
     }
     emit textChanged();

@@ -132,7 +132,7 @@ bool isOpenable(const QString &url)
            scheme == QStringLiteral("mailto");
 }
 
-QString toRichText(const QString &text, const QColor &linkColor)
+QString toRichText(const QString &text, const QString &linkColor)
 {
     qsizetype indent = 0;
     while (indent < text.size() && (text[indent] == u' ' || text[indent] == u'\t'))
@@ -149,8 +149,8 @@ QString toRichText(const QString &text, const QColor &linkColor)
     parser.text = ::text;
 
     Output out;
-    if (linkColor.isValid())
-        out.linkStyle = QStringLiteral(" style=\"color:%1\"").arg(linkColor.name());
+    if (!linkColor.isEmpty())
+        out.linkStyle = QStringLiteral(" style=\"color:%1\"").arg(linkColor.toHtmlEscaped());
     QString body;
     if (md_parse(source.constData(), MD_SIZE(source.size()), &parser, &out) == 0)
         body = out.html;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 
 // Inline styling of one block's text (emphasis, strong, inline code, links) through md4c, as the
@@ -10,8 +9,9 @@
 // again, and white space is kept.
 namespace MarkdownInline {
 
-// Links are drawn in `linkColor` when it is given (rich text would otherwise use a fixed blue).
-QString toRichText(const QString &text, const QColor &linkColor = {});
+// Links are drawn in `linkColor` (a CSS colour such as "#0f9f92") when it is given; rich text
+// would otherwise use a fixed blue.
+QString toRichText(const QString &text, const QString &linkColor = {});
 // Whether a link may be handed to the desktop's browser or mail program.
 bool isOpenable(const QString &url);
 

@@ -72,7 +72,7 @@ private slots:
         QFETCH(bool, isLink);
         QCOMPARE(MarkdownInline::toRichText(text).contains(QStringLiteral("<a href=")), isLink);
         // Given the window's link colour, every link is drawn in it.
-        const QString coloured = MarkdownInline::toRichText(text, QColor(0x0F, 0x9F, 0x92));
+        const QString coloured = MarkdownInline::toRichText(text, QStringLiteral("#0f9f92"));
         QCOMPARE(coloured.contains(QStringLiteral(" style=\"color:#0f9f92\">")), isLink);
     }
 
