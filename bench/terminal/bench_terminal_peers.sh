@@ -11,23 +11,8 @@ harness="@CMAKE_CURRENT_BINARY_DIR@/terminal_harness"
 benchdata="@CMAKE_CURRENT_BINARY_DIR@/terminal_benchdata"
 runs=${TERMINAL_BENCH_RUNS:-5}
 work=$(mktemp -d)
-trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-
-calc() { awk "BEGIN { print $1 }"; }
-
-install_peer() {
-    command -v "$1" >/dev/null && return 0
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "($1 is not installed and this is not root: skipped)"
-        return 1
-    fi
-    if ! apt-cache show "$1" >/dev/null 2>&1; then
-        echo "($1 is not in this system's package lists: skipped)"
-        return 1
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$1" >/dev/null 2>&1 ||
-        { echo "($1 did not install: skipped)"; return 1; }
-}
+source "@CMAKE_CURRENT_SOURCE_DIR@/support/bench_session.sh"
+trap 'stop_display; rm -rf "$work"' EXIT
 
 # Median of the wall-clock seconds of running "$@" $runs times.
 median_seconds() {
@@ -51,17 +36,7 @@ median_harness() {
     printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-# Qt Quick draws with its raster back end here: Xvfb has no GPU, and Mesa's software OpenGL
-# costs far more time and memory than it would on real hardware.
-export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software LC_ALL=C.UTF-8
-for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
-    sleep 0.1
-done
+start_display
 
 "$benchdata" "$work/mixed.txt" 32 || { echo "cannot write the test data"; exit 1; }
 echo "cat of 32 MB of mixed output at 120x40, median of $runs runs, start-up subtracted:"

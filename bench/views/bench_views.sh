@@ -12,26 +12,10 @@ set -uo pipefail
 harness="@CMAKE_CURRENT_BINARY_DIR@/views_harness"
 runs=${VIEWS_BENCH_RUNS:-7}
 work=$(mktemp -d)
-trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "@CMAKE_CURRENT_SOURCE_DIR@/support/bench_session.sh"
+trap 'stop_display; rm -rf "$work"' EXIT
 
-install_peer() {
-    command -v "$1" >/dev/null && return 0
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "($1 is not installed and this is not root: the comparison is skipped)"
-        return 1
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$1" >/dev/null 2>&1 ||
-        { echo "($1 did not install: the comparison is skipped)"; return 1; }
-}
-
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software LC_ALL=C.UTF-8
-for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
-    sleep 0.1
-done
+start_display
 
 # Each part in its own process; Qt's messages go to a log shown only when a part fails.
 status=0

@@ -13,28 +13,10 @@ harness="@CMAKE_CURRENT_BINARY_DIR@/window_harness"
 tidewick="@TIDEWICK_BINARY@"
 runs=${WINDOW_BENCH_RUNS:-7}
 work=$(mktemp -d)
-trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "@CMAKE_CURRENT_SOURCE_DIR@/support/bench_session.sh"
+trap 'stop_display; rm -rf "$work"' EXIT
 
-calc() { awk "BEGIN { print $1 }"; }
-
-install_peer() {
-    command -v "$1" >/dev/null && return 0
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "($1 is not installed and this is not root: skipped)"
-        return 1
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null 2>&1 ||
-        { echo "($1 did not install: skipped)"; return 1; }
-}
-
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software LC_ALL=C.UTF-8
-for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
-    sleep 0.1
-done
+start_display
 
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
 export XDG_RUNTIME_DIR=$work/runtime
@@ -70,7 +52,7 @@ remmina_startup() {
     printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')" \
         "$(calc "${rss:-0} / 1024")"
 }
-if install_peer remmina remmina && install_peer xwininfo x11-utils; then
+if install_peer remmina && install_peer xwininfo x11-utils; then
     if read -r remmina_ms remmina_mb < <(remmina_startup) && [[ -n ${remmina_ms:-} ]]; then
         printf 'Remmina with the same 10,000 servers: %.0f ms to its window, %.0f MB\n' "$remmina_ms" "$remmina_mb"
         printf '  tidewick / Remmina: time %.2f, memory %.2f\n' "$(calc "$ours_ms / $remmina_ms")" \

@@ -81,9 +81,12 @@ public:
 
     // The first visible item with that objectName in the window's item tree (delegates and
     // popups included), searched depth first.
-    QQuickItem *findVisible(const QString &objectName) const
+    QQuickItem *findVisible(const QString &objectName) const { return findVisibleIn(m_window, objectName); }
+
+    // The same in another of the application's windows (the settings window).
+    static QQuickItem *findVisibleIn(QQuickWindow *window, const QString &objectName)
     {
-        QList<QQuickItem *> pending{m_window->contentItem()};
+        QList<QQuickItem *> pending{window->contentItem()};
         while (!pending.isEmpty()) {
             QQuickItem *item = pending.takeFirst();
             if (!item->isVisible())
@@ -96,12 +99,14 @@ public:
     }
 
     // Scrolls the item into view first, as a person would before clicking it.
-    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const { clickIn(m_window, item, button); }
+
+    static void clickIn(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
     {
         QVERIFY2(item, "nothing to click");
         scrollIntoView(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, button, Qt::NoModifier, centre.toPoint());
+        QTest::mouseClick(window, button, Qt::NoModifier, centre.toPoint());
     }
 
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const

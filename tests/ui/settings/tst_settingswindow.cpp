@@ -24,30 +24,9 @@ class TestSettingsWindow : public QObject {
         return nullptr;
     }
 
-    static QQuickItem *findVisible(QQuickWindow *window, const QString &objectName)
-    {
-        QList<QQuickItem *> pending{window->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *item = pending.takeFirst();
-            if (!item->isVisible())
-                continue;
-            if (item->objectName() == objectName)
-                return item;
-            pending = item->childItems() + pending;
-        }
-        return nullptr;
-    }
-
-    static void click(QQuickWindow *window, QQuickItem *item)
-    {
-        QVERIFY2(item, "nothing to click");
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-
     static QString toast(QQuickWindow *settings)
     {
-        QQuickItem *item = findVisible(settings, QStringLiteral("settingsToast"));
+        QQuickItem *item = WindowFixture::findVisibleIn(settings, QStringLiteral("settingsToast"));
         return item ? item->property("text").toString() : QString();
     }
 
@@ -81,13 +60,13 @@ private slots:
         QCOMPARE(window.window()->color(), QColor("#ECECEC"));
         QVERIFY(!grab(settings, QStringLiteral("settings-light")).isEmpty());
 
-        click(settings, findVisible(settings, QStringLiteral("appearance:dark")));
+        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("appearance:dark")));
         QCOMPARE(window.app()->settings()->appearance(), AppearanceMode::dark);
         QTRY_COMPARE(window.window()->color(), QColor("#2B2B2B"));
         QCOMPARE(settings->color(), QColor("#2B2B2B"));
         QVERIFY(!grab(settings, QStringLiteral("settings-dark")).isEmpty());
 
-        click(settings, findVisible(settings, QStringLiteral("appearance:light")));
+        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("appearance:light")));
         QTRY_COMPARE(window.window()->color(), QColor("#ECECEC"));
         for (const QQmlError &warning : window.warnings())
             qWarning().noquote() << warning.toString();
@@ -109,7 +88,7 @@ private slots:
         QQuickWindow *settings = openSettings(window);
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
-        QCOMPARE(findVisible(settings, QStringLiteral("databasePath"))->property("text").toString(),
+        QCOMPARE(WindowFixture::findVisibleIn(settings, QStringLiteral("databasePath"))->property("text").toString(),
                  window.app()->storeLocation());
 
         const QString file = window.environment().path(QStringLiteral("备份.json"));
@@ -118,11 +97,11 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 0);
 
         answer(settings, "importDialog", file);
-        QTRY_VERIFY(findVisible(settings, QStringLiteral("alertConfirm")));
+        QTRY_VERIFY(WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
         QVERIFY(!grab(settings, QStringLiteral("settings-import-confirmation-") + appearance).isEmpty());
-        click(settings, findVisible(settings, QStringLiteral("alertConfirm")));
+        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
         QTRY_COMPARE(toast(settings), QStringLiteral("已导入 0 台，跳过 9 台"));
-        QTRY_VERIFY(!findVisible(settings, QStringLiteral("alertConfirm")));
+        QTRY_VERIFY(!WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
     }
 };
 
