@@ -5,9 +5,11 @@
 #include <QString>
 
 // The askpass script through which ssh reads a server's password from the keyring without asking
-// the user. It holds no secret: it looks the password up by the account in TIDEWICK_ACCOUNT. Any
-// other question ssh asks through it (a new host key above all) goes to the person in the
-// terminal, so it is never answered with the password.
+// the user. It holds no secret: it looks the password up by the account in TIDEWICK_ACCOUNT, and
+// only for the password prompt of the very ssh process started for that server (TIDEWICK_SSH_PID)
+// and its user (TIDEWICK_SSH_USER at TIDEWICK_SSH_HOST). Every other question, from that ssh or
+// from any other process that inherited the variables (a jump host's ssh), goes to the person in
+// the terminal, so it is never answered with the password.
 namespace AskPassInstaller {
 
 // Why the script could not be written: the file-system path and the system's message.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,12 @@ extern char **environ;
 namespace {
 
 constexpr int maxCells = 65535;
-constexpr const char *clearedVariables[] = {"SSH_ASKPASS", "SSH_ASKPASS_REQUIRE", "TIDEWICK_ACCOUNT"};
+// The askpass settings a session gets only from its own configuration, never from the application's
+// environment.
+constexpr const char *clearedVariables[] = {"SSH_ASKPASS",       "SSH_ASKPASS_REQUIRE", "TIDEWICK_ACCOUNT",
+                                            "TIDEWICK_SSH_USER", "TIDEWICK_SSH_HOST",   "TIDEWICK_SSH_PID"};
+// Room for the decimal digits of any process id and the terminating NUL.
+constexpr std::size_t pidRoom = 24;
 
 // Everything the child needs, prepared before the fork so that the child only calls execve and
 // _exit.
@@ -30,6 +36,10 @@ struct ChildStrings {
     std::string path;
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
+    // The variable that receives the child's own process id: its entry in `environment` and where
+    // the digits go, or no entry.
+    std::optional<std::size_t> pidEntry;
+    std::size_t pidOffset = 0;
 
     static std::vector<char *> pointers(std::vector<std::string> &strings)
     {
@@ -58,13 +68,35 @@ ChildStrings childStrings(const SSHLaunchConfiguration &configuration)
     std::vector<std::string> replaced(std::begin(clearedVariables), std::end(clearedVariables));
     for (auto it = configuration.environment.cbegin(); it != configuration.environment.cend(); ++it)
         replaced.push_back(it.key().toStdString());
+    const std::string pidVariable = configuration.ownPidVariable.toStdString();
+    if (!pidVariable.empty())
+        replaced.push_back(pidVariable);
     for (char **entry = environ; *entry; ++entry) {
         if (std::find(replaced.begin(), replaced.end(), variableName(*entry)) == replaced.end())
             strings.environment.emplace_back(*entry);
     }
     for (auto it = configuration.environment.cbegin(); it != configuration.environment.cend(); ++it)
         strings.environment.push_back((it.key() + QLatin1Char('=') + it.value()).toStdString());
+    if (!pidVariable.empty()) {
+        strings.pidEntry = strings.environment.size();
+        strings.pidOffset = pidVariable.size() + 1;
+        strings.environment.push_back(pidVariable + '=' + std::string(pidRoom, '\0'));
+    }
     return strings;
+}
+
+// Writes the decimal digits of a process id and a NUL; safe between fork and execve.
+void writeDecimal(char *out, pid_t value)
+{
+    char reversed[pidRoom];
+    std::size_t count = 0;
+    do {
+        reversed[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < pidRoom - 1);
+    while (count > 0)
+        *out++ = reversed[--count];
+    *out = '\0';
 }
 
 unsigned short clampedCells(int value)
@@ -99,9 +131,10 @@ std::unique_ptr<PTYSession> PTYSession::start(const SSHLaunchConfiguration &conf
     ChildStrings strings = childStrings(configuration);
     std::vector<char *> argv = ChildStrings::pointers(strings.arguments);
     std::vector<char *> envp = ChildStrings::pointers(strings.environment);
+    char *pidDigits = strings.pidEntry ? envp[*strings.pidEntry] + strings.pidOffset : nullptr;
 
     int wake[2];
-    if (::pipe2(wake, O_CLOEXEC) != 0)
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return nullptr;
 
     winsize size{};
@@ -122,6 +155,8 @@ std::unique_ptr<PTYSession> PTYSession::start(const SSHLaunchConfiguration &conf
         for (int signal = 1; signal < NSIG; ++signal)
             ::sigaction(signal, &defaults, nullptr);
         ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (pidDigits)
+            writeDecimal(pidDigits, ::getpid());
         ::execve(strings.path.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
@@ -158,9 +193,7 @@ PTYSession::~PTYSession()
     m_released.store(true, std::memory_order_release);
     if (!wasFinished)
         ::kill(m_childPID, SIGHUP);
-    const char wake = 1;
-    while (::write(m_wakeWrite, &wake, 1) < 0 && errno == EINTR) {
-    }
+    wakeReader();
     m_reader.join();
     ::close(m_masterFD);
     ::close(m_wakeRead);
@@ -171,26 +204,54 @@ PTYSession::~PTYSession()
 
 void PTYSession::write(QByteArrayView bytes)
 {
+    bool wasIdle = false;
     {
         std::lock_guard guard(m_lock);
-        if (m_finished)
+        if (m_finished || bytes.isEmpty())
             return;
+        wasIdle = !m_hasPendingInput.load(std::memory_order_relaxed);
+        m_pendingInput.append(bytes);
+        if (wasIdle)
+            writePendingInput();
     }
-    const char *data = bytes.data();
-    qsizetype remaining = bytes.size();
-    while (remaining > 0) {
-        const ssize_t written = ::write(m_masterFD, data, std::size_t(remaining));
-        if (written > 0) {
-            data += written;
-            remaining -= written;
-        } else if (written < 0 && errno == EAGAIN) {
-            // The descriptor is non-blocking for the reader; input still waits for room.
-            pollfd watched{m_masterFD, POLLOUT, 0};
-            if (::poll(&watched, 1, -1) < 0 && errno != EINTR)
-                return;
-        } else if (written == 0 || errno != EINTR) {
-            return;
-        }
+    // The reader watches for room only while something waits.
+    if (wasIdle && m_hasPendingInput.load(std::memory_order_acquire))
+        wakeReader();
+}
+
+// Called with m_lock held. The master is non-blocking: this takes only what fits now.
+void PTYSession::writePendingInput()
+{
+    while (m_pendingStart < m_pendingInput.size()) {
+        const ssize_t written = ::write(m_masterFD, m_pendingInput.constData() + m_pendingStart,
+                                        std::size_t(m_pendingInput.size() - m_pendingStart));
+        if (written > 0)
+            m_pendingStart += written;
+        else if (written < 0 && errno == EINTR)
+            continue;
+        else if (written < 0 && errno == EAGAIN)
+            break;
+        else // the terminal is gone (EIO once the child's side is closed): the input has nowhere to go
+            m_pendingStart = m_pendingInput.size();
+    }
+    if (m_pendingStart == m_pendingInput.size()) {
+        m_pendingInput.clear();
+        m_pendingStart = 0;
+    }
+    m_hasPendingInput.store(!m_pendingInput.isEmpty(), std::memory_order_release);
+}
+
+void PTYSession::wakeReader()
+{
+    const char wake = 1;
+    while (::write(m_wakeWrite, &wake, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void PTYSession::drainWakeups()
+{
+    char discarded[64];
+    while (::read(m_wakeRead, discarded, sizeof discarded) > 0) {
     }
 }
 
@@ -214,9 +275,13 @@ void PTYSession::terminate()
 void PTYSession::readLoop()
 {
     // The master is non-blocking: while output keeps coming, chunks are read back to back, and poll
-    // (which also sees a release) is only entered when there is nothing to read.
+    // (which also sees a release and queued input) is only entered when there is nothing to read.
     std::vector<char> buffer(static_cast<std::size_t>(chunkSize));
     while (!m_released.load(std::memory_order_acquire)) {
+        if (m_hasPendingInput.load(std::memory_order_acquire)) {
+            std::lock_guard guard(m_lock);
+            writePendingInput();
+        }
         const ssize_t count = ::read(m_masterFD, buffer.data(), buffer.size());
         if (count > 0) {
             noteTerminalMode();
@@ -228,14 +293,22 @@ void PTYSession::readLoop()
         if (count < 0 && errno == EAGAIN) {
             if (m_onIdle)
                 m_onIdle();
-            pollfd watched[2] = {{m_masterFD, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-            if (::poll(watched, 2, -1) >= 0 || errno == EINTR)
-                continue;
+            waitForTerminal();
+            continue;
         }
         // End of file; on Linux the master reads EIO once the child's side is closed.
         finish();
         return;
     }
+}
+
+// Waits until there is output to read, room for queued input, or a wake-up.
+void PTYSession::waitForTerminal()
+{
+    const short events = POLLIN | (m_hasPendingInput.load(std::memory_order_acquire) ? POLLOUT : 0);
+    pollfd watched[2] = {{m_masterFD, events, 0}, {m_wakeRead, POLLIN, 0}};
+    if (::poll(watched, 2, -1) > 0 && watched[1].revents != 0)
+        drainWakeups();
 }
 
 void PTYSession::noteTerminalMode()
@@ -254,6 +327,9 @@ void PTYSession::finish()
         if (m_finished)
             return;
         m_finished = true;
+        m_pendingInput.clear();
+        m_pendingStart = 0;
+        m_hasPendingInput.store(false, std::memory_order_release);
     }
     noteTerminalMode(); // a child that left line mode and ended without a word
     if (!awaitChildExit())
@@ -269,11 +345,19 @@ bool PTYSession::awaitChildExit()
     if (pidFD < 0)
         return true; // no process descriptor: wait for the child itself
     pollfd watched[2] = {{pidFD, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-    int ready = 0;
-    while ((ready = ::poll(watched, 2, -1)) < 0 && errno == EINTR) {
+    // A wake-up may also be input that arrived just before the end: only a release stops the wait.
+    while (!m_released.load(std::memory_order_acquire)) {
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (watched[0].revents != 0)
+            break;
+        drainWakeups();
     }
     ::close(pidFD);
-    return watched[1].revents == 0;
+    return !m_released.load(std::memory_order_acquire);
 }
 
 std::optional<int> PTYSession::reapChild()

@@ -31,7 +31,8 @@ public:
     static constexpr qsizetype chunkSize = 32768;
 
     // Forks the child and starts reading before it returns; nothing when the pseudo-terminal cannot
-    // be created. Inherited SSH_ASKPASS, SSH_ASKPASS_REQUIRE and TIDEWICK_ACCOUNT are removed
+    // be created. Inherited askpass settings (SSH_ASKPASS, SSH_ASKPASS_REQUIRE and the TIDEWICK_
+    // variables of the helper) are removed
     // before the configuration's variables are applied.
     static std::unique_ptr<PTYSession> start(const SSHLaunchConfiguration &configuration, int cols, int rows,
                                              OutputHandler onOutput, ExitHandler onExit,
@@ -41,7 +42,9 @@ public:
     PTYSession(const PTYSession &) = delete;
     PTYSession &operator=(const PTYSession &) = delete;
 
-    // Keyboard input, written synchronously; dropped once the session has finished.
+    // Keyboard input and pastes. Written at once as far as the terminal takes them; the rest waits
+    // in order and the reader thread writes it as room appears, so the caller never waits on a
+    // stalled connection. Dropped once the session has finished or the terminal is gone.
     void write(QByteArrayView bytes);
     // Non-positive sizes change nothing; larger than 65535 is applied as 65535.
     void resize(int cols, int rows);
@@ -60,6 +63,10 @@ private:
                ExitHandler onExit, IdleHandler onIdle);
 
     void readLoop();
+    void waitForTerminal();
+    void drainWakeups();
+    void wakeReader();
+    void writePendingInput();
     void finish();
     bool awaitChildExit();
     std::optional<int> reapChild();
@@ -75,6 +82,11 @@ private:
 
     std::mutex m_lock;
     bool m_finished = false; // guarded by m_lock; the exit report is delivered at most once
+    // Input the terminal has not taken yet, from m_pendingStart on; guarded by m_lock.
+    QByteArray m_pendingInput;
+    qsizetype m_pendingStart = 0;
+    // Whether m_pendingInput holds anything, for the reader to check without the lock.
+    std::atomic<bool> m_hasPendingInput{false};
 
     // Set by the reader, checked after each read before the chunk is handed on: a chunk printed
     // by the remote shell finds it set.

@@ -31,6 +31,10 @@ SSHLaunchConfiguration launchConfiguration(const Server &server, const std::opti
         configuration.environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
         configuration.environment.insert(QStringLiteral("TIDEWICK_ACCOUNT"),
                                          server.id().toString(QUuid::WithoutBraces).toUpper());
+        // What the helper needs to answer only this ssh's own password prompt for this login.
+        configuration.environment.insert(QStringLiteral("TIDEWICK_SSH_USER"), server.username());
+        configuration.environment.insert(QStringLiteral("TIDEWICK_SSH_HOST"), server.host());
+        configuration.ownPidVariable = QStringLiteral("TIDEWICK_SSH_PID");
     }
     return configuration;
 }

@@ -10,4 +10,8 @@ struct SSHLaunchConfiguration {
     QString executable;
     QStringList arguments;
     QMap<QString, QString> environment;
+    // When set, the child also gets this variable holding its own process id, known only after
+    // the fork: the askpass helper compares it with its parent to tell the ssh that was started
+    // for the server from any other process that inherited the environment (a jump host's ssh).
+    QString ownPidVariable = {};
 };

@@ -2,7 +2,10 @@
 
 #include <QtTest>
 
+#include <QCryptographicHash>
+
 #include <csignal>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -18,9 +21,9 @@ public:
 
     std::unique_ptr<PTYSession> run(const QStringList &arguments,
                                     const QMap<QString, QString> &environment = {}, int cols = 80,
-                                    int rows = 24)
+                                    int rows = 24, const QString &ownPidVariable = {})
     {
-        SSHLaunchConfiguration configuration{arguments.front(), arguments, environment};
+        SSHLaunchConfiguration configuration{arguments.front(), arguments, environment, ownPidVariable};
         return PTYSession::start(
             configuration, cols, rows,
             [this](QByteArray chunk) {
@@ -139,6 +142,9 @@ private slots:
         qputenv("SSH_ASKPASS", "/inherited/askpass");
         qputenv("SSH_ASKPASS_REQUIRE", "prefer");
         qputenv("TIDEWICK_ACCOUNT", "INHERITED");
+        qputenv("TIDEWICK_SSH_USER", "INHERITED");
+        qputenv("TIDEWICK_SSH_HOST", "INHERITED");
+        qputenv("TIDEWICK_SSH_PID", "1");
         qputenv("TIDEWICK_TEST_KEPT", "kept");
         qputenv("LANG", "C");
         Collector collector;
@@ -150,10 +156,76 @@ private slots:
         const QByteArray output = collector.output;
         QVERIFY(!output.contains("SSH_ASKPASS"));
         QVERIFY(!output.contains("INHERITED"));
+        QVERIFY(!output.contains("TIDEWICK_SSH_PID"));
         QVERIFY(output.contains("TIDEWICK_ACCOUNT=ABC\r\n"));
         QVERIFY(output.contains("LANG=en_US.UTF-8\r\n"));
         QVERIFY(!output.contains("LANG=C\r\n"));
         QVERIFY(output.contains("TIDEWICK_TEST_KEPT=kept\r\n"));
+    }
+
+    // The askpass helper tells the ssh that was started from any process that inherited its
+    // environment by this variable: it must be the child's own pid, not an inherited value.
+    void childLearnsItsOwnPid()
+    {
+        qputenv("TIDEWICK_SSH_PID", "1");
+        Collector collector;
+        QSignalSpy exited(&collector, &Collector::exited);
+        auto session = collector.run({"/bin/sh", "-c", "printf 'own=%s var=%s' \"$$\" \"$TIDEWICK_SSH_PID\""}, {},
+                                     80, 24, QStringLiteral("TIDEWICK_SSH_PID"));
+        QVERIFY(session);
+        QVERIFY(exited.wait(10000));
+        const QByteArray pid = QByteArray::number(session->childPID());
+        QCOMPARE(collector.output, "own=" + pid + " var=" + pid);
+    }
+
+    // A child that never reads (a stalled connection) fills the terminal's input after some 20 KB:
+    // a large paste must still return at once and keep the event loop turning, and once the child
+    // is gone nothing keeps the processor busy.
+    void stalledChildNeverBlocksTheWriter()
+    {
+        Collector collector;
+        QSignalSpy exited(&collector, &Collector::exited);
+        auto session = collector.run({"/bin/sleep", "30"});
+        QVERIFY(session);
+        bool timerFired = false;
+        QTimer::singleShot(0, this, [&timerFired] { timerFired = true; });
+        session->write(QByteArray(1024 * 1024, 'x'));
+        session->write("more\r");
+        QTRY_VERIFY_WITH_TIMEOUT(timerFired, 5000);
+
+        session->terminate();
+        QVERIFY(exited.wait(10000));
+        QCOMPARE(collector.exits, (QList<std::optional<int>>{129}));
+        session->write(QByteArray(1024 * 1024, 'y')); // dropped, never waits
+        const auto cpu = [] {
+            timespec now{};
+            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+            return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+        };
+        const qint64 before = cpu();
+        QTest::qWait(500);
+        QVERIFY2(cpu() - before < 250, "a thread keeps spinning after the child ended");
+    }
+
+    // Input queued behind a full terminal reaches the child whole and in order once it reads.
+    void queuedInputArrivesWholeAndInOrder()
+    {
+        Collector collector;
+        QSignalSpy changed(&collector, &Collector::changed);
+        auto session = collector.shell("stty raw -echo; printf ready; head -c 300000 | md5sum");
+        QVERIFY(session);
+        while (!collector.output.contains("ready"))
+            QVERIFY(changed.wait(10000));
+        QByteArray sent;
+        for (int i = 0; sent.size() < 300000; ++i)
+            sent += QByteArray::number(i) + ' ';
+        sent.truncate(300000);
+        session->write(sent.left(200000));
+        session->write(sent.mid(200000, 7));
+        session->write(sent.mid(200007));
+        const QByteArray expected = QCryptographicHash::hash(sent, QCryptographicHash::Md5).toHex();
+        QTRY_VERIFY2_WITH_TIMEOUT(collector.output.contains(expected), collector.output.right(200).constData(),
+                                  20000);
     }
 
     void releasingRunningSessionHangsUpClosesAndReaps()

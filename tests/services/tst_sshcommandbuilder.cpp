@@ -115,17 +115,19 @@ private slots:
         QFETCH(bool, withAskPass);
         QFETCH(bool, expectsAskPass);
         auto s = server("u", "h", 22, AuthMode(mode), std::nullopt);
-        const auto environment =
-            SSHCommandBuilder::launchConfiguration(
-                *s, withAskPass ? std::optional<QString>("/a/askpass.sh") : std::nullopt, 10)
-                .environment;
+        const SSHLaunchConfiguration configuration = SSHCommandBuilder::launchConfiguration(
+            *s, withAskPass ? std::optional<QString>("/a/askpass.sh") : std::nullopt, 10);
+        const auto &environment = configuration.environment;
         QMap<QString, QString> expected{{"TERM", "xterm-256color"}, {"LANG", "en_US.UTF-8"}};
         if (expectsAskPass) {
             expected.insert("SSH_ASKPASS", "/a/askpass.sh");
             expected.insert("SSH_ASKPASS_REQUIRE", "force");
             expected.insert("TIDEWICK_ACCOUNT", accountOf(*s));
+            expected.insert("TIDEWICK_SSH_USER", "u");
+            expected.insert("TIDEWICK_SSH_HOST", "h");
         }
         QCOMPARE(environment, expected);
+        QCOMPARE(configuration.ownPidVariable, expectsAskPass ? QStringLiteral("TIDEWICK_SSH_PID") : QString());
         if (expectsAskPass)
             QVERIFY(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")
                         .match(environment["TIDEWICK_ACCOUNT"])

@@ -21,6 +21,16 @@ public:
         bool password = false;       // password authentication only, else the fixture's key only
         bool changedHostKey = false; // known_hosts holds another key for the server
         bool unknownHostKey = false; // known_hosts is empty: ssh asks whether to trust the server
+        bool keyboardInteractive = false; // with password: the server's own prompts (PAM) instead
+        QString hostBlocks = {};     // configuration ahead of the fixture's "Host *" (first value wins)
+    };
+
+    // How the server authenticates. A PAM stack of the test's own is written to /etc/pam.d under a
+    // name of its own (sshd names its PAM service after the name it was started as), so it needs
+    // root; it is removed when the fixture ends.
+    struct ServerOptions {
+        QString pamStack = {};
+        bool keyboardInteractive = false;
     };
 
     ~SshdFixture()
@@ -32,10 +42,13 @@ public:
                 m_sshd.waitForFinished(5000);
             }
         }
+        if (!m_pamService.isEmpty())
+            QFile::remove(QStringLiteral("/etc/pam.d/") + m_pamService);
     }
 
     // Why sshd cannot run here, or empty once it listens.
-    QString start(const QString &folder)
+    QString start(const QString &folder) { return start(folder, ServerOptions()); }
+    QString start(const QString &folder, const ServerOptions &server)
     {
         m_folder = folder;
         for (const char *tool : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/ssh-keygen"}) {
@@ -54,15 +67,30 @@ public:
         m_port = LocalListener(false).port(); // free now; sshd binds it next
         if (m_port == 0)
             return QStringLiteral("no free port on 127.0.0.1");
-        write("sshd_config", QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nPidFile none\n"
-                                            "AuthorizedKeysFile %3\nStrictModes no\nUsePAM no\n"
-                                            "PasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
-                                            "PermitRootLogin yes\nPrintMotd no\nPrintLastLog no\nUseDNS no\n"
-                                            "LogLevel INFO\n")
-                                 .arg(m_port)
-                                 .arg(path("host_key"), path("authorized_keys")));
+        QString program = QStringLiteral("/usr/sbin/sshd");
+        if (!server.pamStack.isEmpty()) {
+            if (::getuid() != 0)
+                return QStringLiteral("a PAM stack of the test's own needs root");
+            m_pamService = QStringLiteral("tidewick-test-%1").arg(QRandomGenerator::global()->generate());
+            QFile stack(QStringLiteral("/etc/pam.d/") + m_pamService);
+            if (!stack.open(QIODevice::WriteOnly) || stack.write(server.pamStack.toUtf8()) < 0)
+                return QStringLiteral("cannot write ") + stack.fileName();
+            program = path(m_pamService);
+            QFile::link(QStringLiteral("/usr/sbin/sshd"), program);
+        }
+        write("sshd_config",
+              QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nPidFile none\n"
+                             "AuthorizedKeysFile %3\nStrictModes no\nUsePAM %4\n"
+                             "PasswordAuthentication %5\nKbdInteractiveAuthentication %6\n"
+                             "PermitRootLogin yes\nPrintMotd no\nPrintLastLog no\nUseDNS no\n"
+                             "LogLevel INFO\n")
+                  .arg(m_port)
+                  .arg(path("host_key"), path("authorized_keys"),
+                       server.pamStack.isEmpty() ? QStringLiteral("no") : QStringLiteral("yes"),
+                       server.keyboardInteractive ? QStringLiteral("no") : QStringLiteral("yes"),
+                       server.keyboardInteractive ? QStringLiteral("yes") : QStringLiteral("no")));
         m_sshd.setProcessChannelMode(QProcess::MergedChannels);
-        m_sshd.start(QStringLiteral("/usr/sbin/sshd"), {"-D", "-e", "-f", path("sshd_config")});
+        m_sshd.start(program, {"-D", "-e", "-f", path("sshd_config")});
         if (!m_sshd.waitForStarted(5000))
             return QStringLiteral("sshd did not start: ") + m_sshd.errorString();
         QByteArray log;
@@ -95,16 +123,21 @@ public:
         write(name + ".known_hosts", client.unknownHostKey
                                          ? QString()
                                          : QStringLiteral("[127.0.0.1]:%1 %2\n").arg(m_port).arg(keyText));
-        QString config =
+        QString config = client.hostBlocks +
             QStringLiteral("Host *\n  UserKnownHostsFile %1\n  GlobalKnownHostsFile /dev/null\n"
                            "  StrictHostKeyChecking %3\n  IdentityAgent none\n  IdentitiesOnly yes\n"
-                           "  IdentityFile %2\n  KbdInteractiveAuthentication no\n")
+                           "  IdentityFile %2\n")
                 .arg(path(name + ".known_hosts"), path("client_key"),
                      client.unknownHostKey ? QStringLiteral("ask") : QStringLiteral("yes"));
-        config += client.password
-                      ? QStringLiteral("  PubkeyAuthentication no\n  PasswordAuthentication yes\n"
-                                       "  PreferredAuthentications password\n  NumberOfPasswordPrompts 1\n")
-                      : QStringLiteral("  PasswordAuthentication no\n");
+        if (!client.password)
+            config += QStringLiteral("  PasswordAuthentication no\n  KbdInteractiveAuthentication no\n");
+        else if (client.keyboardInteractive)
+            config += QStringLiteral("  PubkeyAuthentication no\n  KbdInteractiveAuthentication yes\n"
+                                     "  PreferredAuthentications keyboard-interactive\n  NumberOfPasswordPrompts 1\n");
+        else
+            config += QStringLiteral("  PubkeyAuthentication no\n  PasswordAuthentication yes\n"
+                                     "  KbdInteractiveAuthentication no\n"
+                                     "  PreferredAuthentications password\n  NumberOfPasswordPrompts 1\n");
         write(name + ".config", config);
         write(name,
               QStringLiteral("#!/bin/sh\nexec /usr/bin/ssh -F %1 \"$@\"\n").arg(path(name + ".config")));
@@ -130,6 +163,7 @@ private:
     }
 
     QString m_folder;
+    QString m_pamService;
     int m_port = 0;
     int m_clients = 0;
     QProcess m_sshd;
