@@ -40,7 +40,9 @@ class TestSettingsActions : public QObject {
         QStringList serverNames() const
         {
             QStringList names;
-            for (Server *server : *context->fetch<Server>())
+            // The fetched list is kept: a range over a member of a temporary would dangle.
+            const auto servers = context->fetch<Server>();
+            for (Server *server : *servers)
                 names << server->name();
             names.sort();
             return names;

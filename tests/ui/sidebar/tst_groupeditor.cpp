@@ -42,7 +42,9 @@ class TestGroupEditor : public QObject {
         {
             auto reopened = openStore(path);
             QStringList names;
-            for (ServerGroup *group : *reopened->mainContext()->fetch<ServerGroup>())
+            // The fetched list is kept: a range over a member of a temporary would dangle.
+            const auto groups = reopened->mainContext()->fetch<ServerGroup>();
+            for (ServerGroup *group : *groups)
                 names << group->name();
             names.sort();
             return names;
