@@ -5,8 +5,10 @@
 #include <QString>
 
 // The user's preferences domain: one JSON object in one file, which keeps value types (a number
-// stays a number, a text a text). Read once; every change rewrites the whole file atomically, so
-// a damaged file is replaced by a valid one at the next write.
+// stays a number, a text a text). Read once, and only from a regular file of sensible size (else
+// the defaults apply); every change rewrites the whole file atomically, so a damaged file is
+// replaced by a valid one at the next write. A link is followed and the file it leads to
+// rewritten; a device or FIFO is never replaced.
 class Preferences {
 public:
     explicit Preferences(QString path);

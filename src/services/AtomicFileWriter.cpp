@@ -1,9 +1,11 @@
 #include "AtomicFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
@@ -36,7 +38,46 @@ int writeAll(int fd, QByteArrayView bytes)
     return 0;
 }
 
+// Where the bytes of a write through links go: the path itself, or the end of the chain of links
+// that starts there (a link to a name not yet taken leads to a new file).
+Expected<QString, QString> linkTarget(const QString &path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    // As many links as the system itself follows before it gives up with ELOOP.
+    for (int links = 0; links <= 40; ++links) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(current).constData(), &info) != 0) {
+            if (errno == ENOENT)
+                return current;
+            return Unexpected{systemReason(errno)};
+        }
+        if (S_ISREG(info.st_mode))
+            return current;
+        if (S_ISDIR(info.st_mode))
+            return Unexpected{QStringLiteral("这是一个文件夹，不是文件")};
+        if (!S_ISLNK(info.st_mode))
+            return Unexpected{QStringLiteral("这不是普通文件（可能是管道或设备），不能写入")};
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length =
+            ::readlink(QFile::encodeName(current).constData(), target.data(), target.size());
+        if (length < 0)
+            return Unexpected{systemReason(errno)};
+        target.truncate(length);
+        // A relative target is read from the link's own folder.
+        current = QFileInfo(current).absoluteDir().absoluteFilePath(QFile::decodeName(target));
+    }
+    return Unexpected{systemReason(ELOOP)};
+}
+
 } // namespace
+
+Expected<void, QString> writeThroughLinks(const QString &path, QByteArrayView bytes, mode_t mode)
+{
+    auto target = linkTarget(path);
+    if (!target)
+        return Unexpected{target.error()};
+    return write(*target, bytes, mode);
+}
 
 Expected<void, QString> write(const QString &path, QByteArrayView bytes, mode_t mode)
 {

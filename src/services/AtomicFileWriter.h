@@ -16,4 +16,10 @@ namespace AtomicFileWriter {
 // The system's reason for a failure, as the user reads it after the caller's prefix.
 Expected<void, QString> write(const QString &path, QByteArrayView bytes, mode_t mode);
 
+// The same for a file whose name a person gave (an export, the settings): a symbolic link is
+// followed and the file it leads to is replaced, so the link stays a link; a device, a FIFO or a
+// folder is refused with the reason, and never replaced by a file (as root, replacing the
+// /dev/null a link leads to would break the system).
+Expected<void, QString> writeThroughLinks(const QString &path, QByteArrayView bytes, mode_t mode);
+
 } // namespace AtomicFileWriter

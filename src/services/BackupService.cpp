@@ -240,7 +240,7 @@ Expected<void, QString> exportTo(ModelContext &context, const QString &path)
     auto document = makeDocument(context);
     if (!document)
         return Unexpected{document.error().description()};
-    return AtomicFileWriter::write(path, encode(*document), S_IRUSR | S_IWUSR);
+    return AtomicFileWriter::writeThroughLinks(path, encode(*document), S_IRUSR | S_IWUSR);
 }
 
 namespace {

@@ -73,8 +73,9 @@ Expected<BackupDocument, StoreError> makeDocument(ModelContext &context);
 // Indented UTF-8 JSON with sorted keys and every "/" escaped.
 QByteArray encode(const BackupDocument &document);
 // The whole store written to a file, mode 0600 (it holds the whole inventory), through
-// AtomicFileWriter: a failure leaves an earlier file at that path untouched. The error is the
-// reason the user reads after "导出失败：".
+// AtomicFileWriter: a failure leaves an earlier file at that path untouched, a link's target gets
+// the backup, and a device, FIFO or folder is refused. The error is the reason the user reads
+// after "导出失败：".
 Expected<void, QString> exportTo(ModelContext &context, const QString &path);
 Expected<BackupDocument, ImportError> decode(const QByteArray &bytes);
 // Reads the file as it goes, holding its records but never the whole file or a tree of it. Only a

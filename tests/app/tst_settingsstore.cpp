@@ -1,4 +1,5 @@
 #include "Preferences.h"
+#include "RealComponent.h"
 #include "SettingsStore.h"
 #include "TestEnvironment.h"
 
@@ -6,10 +7,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +41,9 @@ private slots:
     void writesApplyNoRange();
     void everyWriteIsStoredButOnlyChangesNotify_data();
     void everyWriteIsStoredButOnlyChangesNotify();
+    void hostileFileGivesDefaultsAtOnce_data();
+    void hostileFileGivesDefaultsAtOnce();
+    void writesThroughALinkButNeverOverADevice();
 
 private:
     std::unique_ptr<SettingsStore> load() const;
@@ -344,6 +357,84 @@ void TestSettingsStore::everyWriteIsStoredButOnlyChangesNotify()
     QVERIFY(metaProperty.write(settings.get(), newValue));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(readValues().value(key), storedNewValue);
+}
+
+// The settings are read before the window appears: a FIFO in place of the file (which blocks an
+// open until someone writes), a link to /dev/zero (which never ends) and a file far larger than
+// the application writes give the defaults at once. The load runs in a child process with a
+// memory limit, so that a load that hangs or reads without end fails the test instead of hanging
+// it or filling the machine's memory.
+void TestSettingsStore::hostileFileGivesDefaultsAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("FIFO") << "fifo";
+    QTest::addRow("link to /dev/zero") << "zero";
+    QTest::addRow("larger than 1 MiB") << "large";
+}
+
+void TestSettingsStore::hostileFileGivesDefaultsAtOnce()
+{
+    QFETCH(QString, kind);
+    QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()));
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link(u"/dev/zero"_s, m_path));
+    } else {
+        // Valid, and dark: only the size keeps it from being read.
+        QJsonObject values{{QString::fromLatin1(SettingsStore::appearanceKey), u"dark"_s},
+                           {u"padding"_s, QString(1024 * 1024, u'x')}};
+        writeValues(values);
+    }
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const rlimit memory{rlim_t(1) << 30, rlim_t(1) << 30};
+        ::setrlimit(RLIMIT_AS, &memory);
+        const SettingsStore settings{Preferences(m_path)};
+        ::_exit(settings.appearance() == AppearanceMode::system && settings.terminalFontSize() == 12.2 ? 0
+                                                                                                       : 1);
+    }
+    int status = 0;
+    bool ended = false;
+    const auto hasEnded = [&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; };
+    const auto reap = qScopeGuard([&] {
+        if (!hasEnded()) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(hasEnded(), 10000);
+    QVERIFY2(WIFEXITED(status), "the load ended with a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// A setting written through a link rewrites the file the link leads to and leaves the link; a
+// link to a device is not followed into replacing the device (as root that would replace the
+// system's /dev/null or /dev/zero with a plain file).
+void TestSettingsStore::writesThroughALinkButNeverOverADevice()
+{
+    REQUIRE_REAL_COMPONENT(::getuid() == 0 ? QString() : u"making a device node needs root"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()));
+    const QString elsewhere = m_environment->path("dotfiles/settings.json");
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+    QVERIFY(QFile::link(elsewhere, m_path));
+    load()->setAppearance(AppearanceMode::dark);
+    QVERIFY(QFileInfo(m_path).isSymLink());
+    QCOMPARE(load()->appearance(), AppearanceMode::dark);
+
+    // A twin of /dev/null in the test's own folder.
+    const QString device = m_environment->path("null");
+    QFile::remove(device);
+    QCOMPARE(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    QVERIFY(QFile::remove(m_path));
+    QVERIFY(QFile::link(device, m_path));
+    load()->setAppearance(AppearanceMode::light);
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(device).constData(), &info), 0);
+    QVERIFY(S_ISCHR(info.st_mode));
+    QVERIFY(QFileInfo(m_path).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

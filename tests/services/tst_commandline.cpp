@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -148,6 +149,78 @@ private slots:
         QCOMPARE(earlier.readAll(), earlierBytes);
         QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("backup.json")});
+    }
+
+    // The export goes where the person pointed: through a link to the file it leads to, the link
+    // staying a link. A device, a FIFO or a folder is refused with the reason and left as it was;
+    // a link is never followed into replacing a device (as root, the system's /dev/null).
+    void exportWritesThroughLinksAndRefusesSpecialFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("err"); // empty: exported
+        const QString special = QStringLiteral("导出失败：这不是普通文件（可能是管道或设备），不能写入\n");
+        QTest::addRow("link to a file") << "link"
+                                        << "";
+        QTest::addRow("link to a link to a new name") << "dangling"
+                                                      << "";
+        QTest::addRow("link to a device") << "device" << special;
+        QTest::addRow("FIFO") << "fifo" << special;
+        QTest::addRow("folder") << "folder" << QStringLiteral("导出失败：这是一个文件夹，不是文件\n");
+    }
+    void exportWritesThroughLinksAndRefusesSpecialFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, err);
+        REQUIRE_REAL_COMPONENT(kind != "device" || ::getuid() == 0
+                                   ? QString()
+                                   : QStringLiteral("making a device node needs root"));
+        addServer(QStringLiteral("web"));
+        const QString path = m_environment->path("backup.json");
+        const QString target = m_environment->path("kept/backup.json");
+        QVERIFY(QDir().mkpath(m_environment->path("kept")));
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "link") {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+            earlier.close();
+            QVERIFY(QFile::link(QStringLiteral("kept/backup.json"), path)); // relative, as ln -s makes it
+        } else if (kind == "dangling") {
+            QVERIFY(QFile::link(m_environment->path("hop"), path));
+            QVERIFY(QFile::link(target, m_environment->path("hop")));
+        } else if (kind == "device") {
+            // A twin of /dev/null in the test's own folder.
+            QCOMPARE(::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            QVERIFY(QFile::link(target, path));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+
+        const Outcome outcome = tidewick({QStringLiteral("export"), path});
+        struct stat after {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT); // a link stays a link, a FIFO a FIFO
+        QCOMPARE(after.st_ino, before.st_ino);
+        if (!err.isEmpty()) {
+            QCOMPARE(outcome.status, 1);
+            QCOMPARE(outcome.err, err);
+            if (kind == "device") {
+                struct stat device {};
+                QCOMPARE(::lstat(QFile::encodeName(target).constData(), &device), 0);
+                QVERIFY(S_ISCHR(device.st_mode));
+            }
+            return;
+        }
+        QCOMPARE(outcome.status, 0);
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const auto document = BackupService::decode(written.readAll());
+        QVERIFY(document);
+        QCOMPARE(document->servers.size(), 1);
     }
 
     void importAsksFirst_data()

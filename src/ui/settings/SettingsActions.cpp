@@ -117,7 +117,8 @@ void SettingsActions::exportTo(const QUrl &file)
     runInBackground(
         this,
         [document = std::move(*document), path] {
-            return AtomicFileWriter::write(path, BackupService::encode(document), S_IRUSR | S_IWUSR);
+            return AtomicFileWriter::writeThroughLinks(path, BackupService::encode(document),
+                                                       S_IRUSR | S_IWUSR);
         },
         [this](const Expected<void, QString> &written) {
             setBusy(false);

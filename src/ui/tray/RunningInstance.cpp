@@ -1,12 +1,22 @@
 #include "RunningInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int answerTimeoutMs = 1000;
+
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info {};
+    return QDir::isAbsolutePath(path) && ::lstat(QFile::encodeName(path).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
 
 } // namespace
 
@@ -21,14 +31,33 @@ RunningInstance::RunningInstance(QObject *parent) : QObject(parent)
     });
 }
 
+QString RunningInstance::privateFolder()
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString own = QDir::tempPath() + QStringLiteral("/tidewick-") + QString::number(::geteuid());
+    // mkdir neither follows a link nor takes over what is already there; whatever stands at the
+    // name afterwards is checked.
+    ::mkdir(QFile::encodeName(own).constData(), S_IRWXU);
+    if (isPrivateFolder(own))
+        return own;
+    return {};
+}
+
 QString RunningInstance::defaultSocketPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-        .filePath(QStringLiteral("tidewick.socket"));
+    const QString folder = privateFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/tidewick.socket");
 }
 
 bool RunningInstance::claim(const QString &socketPath)
 {
+    if (socketPath.isEmpty()) {
+        qWarning().noquote() << "no folder of this user's own for the single-instance socket;"
+                                " later launches open windows of their own";
+        return true;
+    }
     QLocalSocket other;
     other.connectToServer(socketPath);
     if (other.waitForConnected(answerTimeoutMs)) {
