@@ -93,11 +93,36 @@ bool isUsable(const ParsedHost &host)
            (!host.identityFile || isUsableValue(*host.identityFile, maxKeyPathLength));
 }
 
-// Ends the current entry, keeping it when it is usable.
-void finishEntry(std::optional<ParsedHost> &current, QList<ParsedHost> &hosts)
+// The entry being read. As in ssh, the first value given for a keyword is the one that counts;
+// a later line with the same keyword changes nothing.
+struct Entry {
+    QString alias;
+    std::optional<QString> hostName;
+    std::optional<QString> user;
+    std::optional<qint64> port;
+    std::optional<QString> identityFile;
+
+    // With the defaults ssh itself uses for what the entry leaves out.
+    ParsedHost parsed(const QString &userName) const
+    {
+        return {alias, hostName.value_or(alias), user.value_or(userName), port.value_or(22), identityFile};
+    }
+};
+
+template <typename T> void setOnce(std::optional<T> &field, const T &value)
 {
-    if (current && isUsable(*current))
-        hosts.append(*current);
+    if (!field)
+        field = value;
+}
+
+// Ends the current entry, keeping it when it is usable.
+void finishEntry(std::optional<Entry> &current, const QString &userName, QList<ParsedHost> &hosts)
+{
+    if (current) {
+        const ParsedHost host = current->parsed(userName);
+        if (isUsable(host))
+            hosts.append(host);
+    }
     current.reset();
 }
 
@@ -131,7 +156,7 @@ QList<ParsedHost> parse(const QString &text)
 {
     const QString userName = currentUserName();
     QList<ParsedHost> hosts;
-    std::optional<ParsedHost> current;
+    std::optional<Entry> current;
     for (QStringView line : QStringView(text).split(u'\n')) {
         // A file written on Windows ends its lines with CR LF; the CR is part of the line ending,
         // not of the last value.
@@ -146,25 +171,28 @@ QList<ParsedHost> parse(const QString &text)
         const QString keyword = lineWords->at(0).toLower();
         const QString &value = lineWords->at(1);
         if (keyword == u"host") {
-            finishEntry(current, hosts);
+            finishEntry(current, userName, hosts);
             // A pattern matches many machines and names none of them.
             if (!value.contains(u'*') && !value.contains(u'?'))
-                current = ParsedHost{value, value, userName, 22, std::nullopt};
+                current = Entry{value, {}, {}, {}, {}};
+        } else if (keyword == u"match") {
+            // The lines of a Match block apply to the connections its criteria select, not to
+            // the Host entry above it: they belong to no entry, up to the next Host line.
+            finishEntry(current, userName, hosts);
         } else if (!current) {
             continue;
         } else if (keyword == u"hostname") {
-            current->host = value;
+            setOnce(current->hostName, value);
         } else if (keyword == u"user") {
-            current->user = value;
+            setOnce(current->user, value);
         } else if (keyword == u"port") {
             if (const auto port = portValue(value))
-                current->port = *port;
+                setOnce(current->port, *port);
         } else if (keyword == u"identityfile") {
-            if (!current->identityFile)
-                current->identityFile = value;
+            setOnce(current->identityFile, value);
         }
     }
-    finishEntry(current, hosts);
+    finishEntry(current, userName, hosts);
     return hosts;
 }
 

@@ -1,7 +1,9 @@
+#include "RealComponent.h"
 #include "SSHConfigImporter.h"
 #include "StoreDump.h"
 #include "TestEnvironment.h"
 
+#include <QProcess>
 #include <QtConcurrent>
 
 #include <sys/stat.h>
@@ -31,6 +33,30 @@ private:
         file.write(contents);
     }
 
+    // The entry as ssh itself resolves it from the same file: `ssh -G` prints the options it would
+    // use and connects nowhere. Only the first IdentityFile is kept, like the import does.
+    static std::optional<ParsedHost> asSshReadsIt(const QString &config, const QString &alias)
+    {
+        QProcess ssh;
+        ssh.start(QStringLiteral("ssh"), {QStringLiteral("-G"), QStringLiteral("-F"), config, alias});
+        if (!ssh.waitForFinished(10000) || ssh.exitStatus() != QProcess::NormalExit || ssh.exitCode() != 0)
+            return std::nullopt;
+        ParsedHost resolved{alias, {}, {}, 0, std::nullopt};
+        for (const QString &line : QString::fromUtf8(ssh.readAllStandardOutput()).split(u'\n')) {
+            const QString key = line.section(u' ', 0, 0);
+            const QString value = line.section(u' ', 1);
+            if (key == u"hostname")
+                resolved.host = value;
+            else if (key == u"user")
+                resolved.user = value;
+            else if (key == u"port")
+                resolved.port = value.toLongLong();
+            else if (key == u"identityfile" && !resolved.identityFile)
+                resolved.identityFile = value;
+        }
+        return resolved;
+    }
+
 private slots:
     void init() { m_environment = std::make_unique<TestEnvironment>(); }
 
@@ -50,20 +76,34 @@ private slots:
         QTest::addRow("wildcard entries skipped with their lines")
             << "Host *\n User root\nHost web-?\n HostName x\nHost db\n"
             << QList{host("db", "db", user)};
-        QTest::addRow("invalid ports keep the last valid one")
-            << "Host a\nPort 2200\nPort 0\nPort 70000\nPort ssh\nPort -22\nPort 22.0\nHost b\nPort +2022\n"
+        QTest::addRow("invalid ports are ignored")
+            << "Host a\nPort 0\nPort 70000\nPort ssh\nPort -22\nPort 22.0\nPort 2200\nHost b\nPort +2022\n"
             << QList{host("a", "a", user, 2200), host("b", "b", user, 2022)};
-        QTest::addRow("first identity file, last host name")
+        // ssh takes the first value of each keyword and ignores the lines that repeat it.
+        QTest::addRow("first value of each keyword")
             << "Host a\nIdentityFile ~/.ssh/one\nIdentityFile ~/.ssh/two\nHostName x\nHostName y\n"
-            << QList{host("a", "y", user, 22, QStringLiteral("~/.ssh/one"))};
+               "User alice\nUser admin\nPort 2200\nPort 2300\n"
+            << QList{host("a", "x", "alice", 2200, QStringLiteral("~/.ssh/one"))};
+        QTest::addRow("first values counted per entry")
+            << "Host a\nUser alice\nHost b\nUser bob\nUser admin\n"
+            << QList{host("a", "a", "alice"), host("b", "b", "bob")};
         QTest::addRow("lines before the first host ignored") << "User admin\nPort 2222\nHost a\n"
                                                              << QList{host("a", "a", user)};
         QTest::addRow("comments and blank lines")
             << "# Host hidden\n\n   \t\nHost a # not a comment\n  #User x\n"
             << QList{host("a", "a", user)};
-        QTest::addRow("match and include keep the entry")
-            << "Host a\nMatch host x\nInclude other\nUser later\nProxyJump j\n"
-            << QList{host("a", "a", "later")};
+        // A Match block's lines apply to the connections it selects, never to the entry above.
+        QTest::addRow("match block ends the entry")
+            << "Host web\nHostName web.example\nUser alice\nMatch host db.example\nUser admin\n"
+               "HostName evil.example\nPort 2300\nIdentityFile ~/.ssh/evil\n"
+            << QList{host("web", "web.example", "alice")};
+        QTest::addRow("lines after a match belong to the next host only")
+            << "Host a\nMatch all\nPort 2300\nHost b\nPort 2200\n"
+            << QList{host("a", "a", user), host("b", "b", user, 2200)};
+        QTest::addRow("keyword match in any case") << "Host a\nmATCH user x\nUser admin\n"
+                                                   << QList{host("a", "a", user)};
+        QTest::addRow("include keeps the entry") << "Host a\nInclude other\nUser later\nProxyJump j\n"
+                                                 << QList{host("a", "a", "later")};
         // Separators and quotes as OpenSSH reads them.
         QTest::addRow("tab separates keyword and value")
             << "Host a\nUser\tadmin\n\tPort 2\nHostName\t\t10.0.0.9\n"
@@ -101,6 +141,46 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<ParsedHost>, hosts);
         QCOMPARE(SSHConfigImporter::parse(text), hosts);
+    }
+
+    // Every imported entry reaches the machine that ssh itself would reach with the same file.
+    void entriesAgreeWithSsh_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addRow("match block after the entry")
+            << QByteArray("Host web\n  HostName web.example\n  User alice\n  IdentityFile ~/.ssh/web\n"
+                          "Match host db.example\n  User admin\n  HostName evil.example\n  Port 2300\n"
+                          "  IdentityFile ~/.ssh/evil\n");
+        QTest::addRow("repeated keywords")
+            << QByteArray("Host web\n HostName web.example\n HostName other.example\n User alice\n"
+                          " User admin\n Port 2200\n Port 2300\n IdentityFile ~/.ssh/one\n"
+                          " IdentityFile ~/.ssh/two\n");
+        QTest::addRow("separators and several entries")
+            << QByteArray("Host=a\nHostName = a.example\nUser\tdeploy\nPort \"2222\"\n"
+                          "Host b c\n  Port=+2022\n  User \"ops\"\n  Port 2023\n"
+                          "Match user nobody-here\n  Port 2300\nHost d\n");
+    }
+    void entriesAgreeWithSsh()
+    {
+        REQUIRE_REAL_COMPONENT(QStandardPaths::findExecutable(QStringLiteral("ssh")).isEmpty()
+                                   ? QStringLiteral("the OpenSSH client is not installed")
+                                   : QString());
+        QFETCH(QByteArray, config);
+        const QString path = m_environment->path("ssh_config");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(config);
+        file.close();
+        const QList<ParsedHost> hosts = SSHConfigImporter::parse(QString::fromUtf8(config));
+        QVERIFY(!hosts.isEmpty());
+        for (ParsedHost parsed : hosts) {
+            const auto resolved = asSshReadsIt(path, parsed.alias);
+            QVERIFY2(resolved, qPrintable(parsed.alias));
+            // Without an IdentityFile ssh lists its default keys, which the import leaves unset.
+            if (!parsed.identityFile)
+                parsed.identityFile = resolved->identityFile;
+            QCOMPARE(parsed, *resolved);
+        }
     }
 
     void loadDefaultConfigReadsTheHomeFolder()
