@@ -92,7 +92,12 @@ std::optional<QString> serverProblem(const ServerDTO &server, const QSet<QUuid> 
         if (!tagIds.contains(tagId))
             return QStringLiteral("引用了备份中不存在的标签");
     }
-    return fieldProblem(server);
+    if (auto problem = fieldProblem(server))
+        return problem;
+    // A round trip takes some time; a negative one would read as the best result in every view.
+    if (server.lastLatencyMs && *server.lastLatencyMs < 0)
+        return QStringLiteral("延迟 %1 ms 不能为负数").arg(*server.lastLatencyMs);
+    return std::nullopt;
 }
 
 // The file's identifier when it is still free, a fresh one otherwise; either way it is taken.

@@ -13,7 +13,9 @@ inline constexpr qsizetype maxKeyPathLength = 4096; // PATH_MAX
 inline constexpr qsizetype maxNameLength = 1024;
 
 // NUL and the other C0 controls, DEL and the C1 controls: a NUL cuts a host short in one place
-// and not another, and escape sequences act on the terminal that prints them.
+// and not another, and escape sequences act on the terminal that prints them. Also the invisible
+// bidirectional controls, which make a host read in another order than ssh gets it
+// ("\u202Emoc.elpmaxe" shows as example.com), and the line and paragraph separators.
 bool isControlCharacter(char16_t c);
 bool hasControlCharacter(QStringView text);
 

@@ -448,6 +448,27 @@ private slots:
         QTest::addRow("line break in key path")
             << QList<Edit>{setField("servers", "privateKeyPath", "~/.ssh/id\nx")}
             << prefix + "私钥路径含有控制字符";
+        // Invisible marks that make a value read in another order than ssh gets it.
+        QTest::addRow("right-to-left override in host")
+            << QList<Edit>{setField("servers", "host", QStringLiteral("\u202Emoc.elpmaxe"))}
+            << prefix + "主机地址含有控制字符";
+        QTest::addRow("isolate in user")
+            << QList<Edit>{setField("servers", "username", QStringLiteral("ro\u2066ot"))}
+            << prefix + "登录用户含有控制字符";
+        QTest::addRow("right-to-left mark in domain")
+            << QList<Edit>{setField("servers", "domain", QStringLiteral("a\u200Fb"))}
+            << prefix + "域名含有控制字符";
+        QTest::addRow("Arabic letter mark in key path")
+            << QList<Edit>{setField("servers", "privateKeyPath", QStringLiteral("~/.ssh/\u061Cid"))}
+            << prefix + "私钥路径含有控制字符";
+        QTest::addRow("line separator in host")
+            << QList<Edit>{setField("servers", "host", QStringLiteral("db\u2028evil"))}
+            << prefix + "主机地址含有控制字符";
+        QTest::addRow("paragraph separator in user")
+            << QList<Edit>{setField("servers", "username", QStringLiteral("root\u2029"))}
+            << prefix + "登录用户含有控制字符";
+        QTest::addRow("negative latency")
+            << QList<Edit>{setField("servers", "lastLatencyMs", -5)} << prefix + "延迟 -5 ms 不能为负数";
         QTest::addRow("host no real server has")
             << QList<Edit>{setField("servers", "host", QString(256, QLatin1Char('h')))}
             << prefix + "主机地址超过 255 个字符";
@@ -478,6 +499,11 @@ private slots:
         QTest::addRow("empty name") << QList<Edit>{setField("servers", "name", "")};
         QTest::addRow("unknown end reason") << QList<Edit>{setField("sessions", "endReason", "crashed")};
         QTest::addRow("highest port") << QList<Edit>{setField("servers", "port", 65535)};
+        QTest::addRow("zero latency") << QList<Edit>{setField("servers", "lastLatencyMs", 0)};
+        QTest::addRow("right-to-left text in host")
+            << QList<Edit>{setField("servers", "host", QStringLiteral("مثال.example"))};
+        QTest::addRow("right-to-left override in name")
+            << QList<Edit>{setField("servers", "name", QStringLiteral("\u202Eweb"))};
         QTest::addRow("duplicate identifiers") << QList<Edit>{[](QJsonObject &root) {
             QJsonArray servers = root.value(QLatin1String("servers")).toArray();
             servers.append(servers.first());

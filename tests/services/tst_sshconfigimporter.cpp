@@ -125,6 +125,15 @@ private slots:
                                                     << QList{host("b", "b", user)};
         QTest::addRow("C1 control in user")
             << QStringLiteral("Host a\nUser r\u009boot\nHost b\n") << QList{host("b", "b", user)};
+        QTest::addRow("right-to-left override in host name")
+            << QStringLiteral("Host a\nHostName \u202Emoc.elpmaxe\nHost b\n") << QList{host("b", "b", user)};
+        QTest::addRow("isolate in user")
+            << QStringLiteral("Host a\nUser ro\u2067ot\nHost b\n") << QList{host("b", "b", user)};
+        QTest::addRow("left-to-right mark in identity file")
+            << QStringLiteral("Host a\nIdentityFile ~/.ssh/\u200Eid\nHost b\n")
+            << QList{host("b", "b", user)};
+        QTest::addRow("line separator in alias")
+            << QStringLiteral("Host a\u2028b\nHost b\n") << QList{host("b", "b", user)};
         QTest::addRow("host name longer than any real one")
             << "Host a\nHostName " + QString(256, QLatin1Char('h')) + "\nHost b\nHostName " +
                    QString(255, QLatin1Char('h')) + "\n"

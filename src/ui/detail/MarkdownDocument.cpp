@@ -67,7 +67,6 @@ void MarkdownDocument::rebuild()
 
 bool MarkdownDocument::openLink(const QString &url) const
 {
-    if (!MarkdownInline::isOpenable(url))
-        return false;
-    return QDesktopServices::openUrl(QUrl(url));
+    const auto opened = MarkdownInline::urlToOpen(url);
+    return opened && QDesktopServices::openUrl(*opened);
 }

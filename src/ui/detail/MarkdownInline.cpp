@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <md4c.h>
 
@@ -130,6 +131,26 @@ bool isOpenable(const QString &url)
     const QString scheme = QUrl(url).scheme().toLower();
     return scheme == QStringLiteral("http") || scheme == QStringLiteral("https") ||
            scheme == QStringLiteral("mailto");
+}
+
+std::optional<QUrl> urlToOpen(const QString &url)
+{
+    if (!isOpenable(url))
+        return std::nullopt;
+    QUrl opened(url);
+    if (opened.scheme().toLower() != QStringLiteral("mailto") || !opened.hasQuery())
+        return opened;
+    // Field names are compared decoded and in any case, as mail programs read them; values are
+    // written back encoded, so no "&" or ";" inside them can start another field.
+    QStringList kept;
+    const auto fields = QUrlQuery(opened).queryItems(QUrl::FullyDecoded);
+    for (const auto &[name, value] : fields) {
+        const QString field = name.toLower();
+        if (field == QStringLiteral("subject") || field == QStringLiteral("body"))
+            kept.append(field + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    }
+    opened.setQuery(kept.isEmpty() ? QString() : kept.join(u'&'), QUrl::StrictMode);
+    return opened;
 }
 
 QString toRichText(const QString &text, const QString &linkColor)

@@ -1,5 +1,8 @@
 #include "EditorRules.h"
 
+#include "AuthMode.h"
+#include "ServerFieldRules.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -51,10 +54,24 @@ std::optional<QString> hostMessage(const QString &host)
     // QChar::isSpace covers the Unicode White_Space characters, ASCII or not.
     if (std::any_of(h.begin(), h.end(), [](QChar c) { return c.isSpace(); }))
         return QStringLiteral("主机地址不能包含空格");
+    if (ServerFieldRules::hasControlCharacter(h))
+        return QStringLiteral("主机地址不能包含控制字符");
     if (h.contains(u'@'))
         return QStringLiteral("主机地址不能包含 @");
     if (h.contains(QStringLiteral("://")) || h.startsWith(QStringLiteral("ssh:"), Qt::CaseInsensitive))
         return QStringLiteral("只填写主机名或 IP，不要带协议前缀");
+    return std::nullopt;
+}
+
+std::optional<QString> controlCharacterMessage(const FormSnapshot &form)
+{
+    if (ServerFieldRules::hasControlCharacter(form.username.trimmed()))
+        return QStringLiteral("登录用户不能包含控制字符");
+    if (ServerFieldRules::hasControlCharacter(form.domain.trimmed()))
+        return QStringLiteral("域名不能包含控制字符");
+    if (form.authModeRaw != rawValue(AuthMode::password) &&
+        ServerFieldRules::hasControlCharacter(form.privateKeyPath.trimmed()))
+        return QStringLiteral("私钥路径不能包含控制字符");
     return std::nullopt;
 }
 

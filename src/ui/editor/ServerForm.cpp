@@ -104,6 +104,7 @@ bool ServerForm::isValid() const
 {
     return !m_host.trimmed().isEmpty() && !m_username.trimmed().isEmpty() &&
            EditorRules::isValidPort(m_port) && !EditorRules::hostMessage(m_host) &&
+           !EditorRules::controlCharacterMessage(currentSnapshot()) &&
            (m_authModeRaw != rawValue(AuthMode::password) || m_hadStoredPassword || !m_password.isEmpty());
 }
 
@@ -121,8 +122,11 @@ QString ServerForm::footerMessage() const
 {
     if (!m_errorMessage.isEmpty())
         return m_errorMessage;
-    const QString port = portValidationMessage();
-    return port.isEmpty() ? hostValidationMessage() : port;
+    if (const QString port = portValidationMessage(); !port.isEmpty())
+        return port;
+    if (const QString host = hostValidationMessage(); !host.isEmpty())
+        return host;
+    return EditorRules::controlCharacterMessage(currentSnapshot()).value_or(QString());
 }
 
 bool ServerForm::canAddTag() const

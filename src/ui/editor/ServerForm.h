@@ -74,7 +74,8 @@ public:
     bool isValid() const;
     QString portValidationMessage() const;
     QString hostValidationMessage() const;
-    // The first of the save's error, the port message and the host message.
+    // The first of the save's error, the port message, the host message and a control character
+    // in another field.
     QString footerMessage() const;
     QString errorMessage() const { return m_errorMessage; }
     QString warningMessage() const { return m_warningMessage; }

@@ -95,6 +95,8 @@ Outcome save(const Request &request)
         return failure(QStringLiteral("主机地址与登录用户不能为空"));
     if (auto message = EditorRules::hostMessage(form.host))
         return failure(*message);
+    if (auto message = EditorRules::controlCharacterMessage(form))
+        return failure(*message);
 
     const QString trimmedName = form.name.trimmed();
     const QString finalName = trimmedName.isEmpty() ? host : trimmedName;

@@ -1,7 +1,20 @@
+#include "MarkdownDocument.h"
 #include "MarkdownInline.h"
 
+#include <QDesktopServices>
 #include <QTextDocument>
 #include <QtTest>
+
+// Stands in for the desktop's browser and mail program: records what a link hands over.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url.toString(QUrl::FullyEncoded)); }
+};
 
 class TestMarkdownInline : public QObject {
     Q_OBJECT
@@ -91,6 +104,48 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, openable);
         QCOMPARE(MarkdownInline::isOpenable(url), openable);
+    }
+
+    // A mailto link reaches the mail program with its subject and body only: the other fields are
+    // orders to the mail program (attach a file, add a hidden recipient) that a note must not give.
+    void linksOpenWithoutOrders_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("opened"); // empty: refused
+        QTest::newRow("mailto with subject and body")
+            << "mailto:ops@example.com?subject=%E5%91%8A%E8%AD%A6&body=hi%20there"
+            << "mailto:ops@example.com?subject=%E5%91%8A%E8%AD%A6&body=hi%20there";
+        QTest::newRow("attachment dropped")
+            << "mailto:ops@example.com?subject=x&attach=/root/.ssh/id_ed25519&body=y"
+            << "mailto:ops@example.com?subject=x&body=y";
+        QTest::newRow("recipients in fields dropped")
+            << "mailto:ops@example.com?cc=a@example.org&bcc=b@example.org&to=c@example.org"
+            << "mailto:ops@example.com";
+        QTest::newRow("field names in any case and encoded")
+            << "mailto:ops@example.com?SUBJECT=x&%61ttach=/etc/shadow&Attachment=/etc/passwd"
+            << "mailto:ops@example.com?subject=x";
+        QTest::newRow("separator inside a value stays in it")
+            << "mailto:ops@example.com?subject=a;attach=/etc/passwd"
+            << "mailto:ops@example.com?subject=a%3Battach%3D%2Fetc%2Fpasswd";
+        QTest::newRow("mailto without fields") << "mailto:ops@example.com"
+                                               << "mailto:ops@example.com";
+        QTest::newRow("https keeps its query") << "https://example.com/x?attach=1&y=2"
+                                               << "https://example.com/x?attach=1&y=2";
+        QTest::newRow("file refused") << "file:///etc/passwd"
+                                      << "";
+    }
+    void linksOpenWithoutOrders()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, opened);
+        UrlRecorder desktop;
+        for (const QString scheme : {"mailto", "https", "file"})
+            QDesktopServices::setUrlHandler(scheme, &desktop, "open");
+        MarkdownDocument document;
+        QCOMPARE(document.openLink(link), !opened.isEmpty());
+        for (const QString scheme : {"mailto", "https", "file"})
+            QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(desktop.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-// What the editor accepts as typed: ports, hosts and tags.
+// What the editor accepts as typed: ports, hosts, control characters and tags.
 class TestEditorRules : public QObject {
     Q_OBJECT
 
@@ -72,12 +72,76 @@ private slots:
         QTest::addRow("mixed case") << "sSh:db" << protocol;
         QTest::addRow("ssh inside a name") << "my-ssh:22"
                                            << "";
+        // Characters that would make the host read otherwise than ssh gets it.
+        const QString control = QStringLiteral("主机地址不能包含控制字符");
+        QTest::addRow("escape") << "db\x1b[2J" << control;
+        QTest::addRow("right-to-left override") << QStringLiteral("\u202Emoc.elpmaxe") << control;
+        QTest::addRow("left-to-right mark") << QStringLiteral("db\u200E.example") << control;
+        QTest::addRow("pop directional isolate") << QStringLiteral("db.example\u2069") << control;
+        QTest::addRow("Arabic letter mark") << QStringLiteral("\u061Cdb") << control;
+        QTest::addRow("line separator") << QStringLiteral("db\u2028x") << "主机地址不能包含空格";
+        QTest::addRow("right-to-left letters") << QStringLiteral("مثال.example") << "";
     }
     void host()
     {
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QCOMPARE(EditorRules::hostMessage(typed).value_or(QString()), message);
+    }
+
+    void controlCharacters_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("keyPath");
+        QTest::addColumn<QString>("authModeRaw");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("plain") << "deploy"
+                               << "db.internal"
+                               << "~/.ssh/id"
+                               << "keyAgent"
+                               << "";
+        QTest::addRow("line break at the ends is trimmed") << "deploy\n"
+                                                           << "\tdb.internal"
+                                                           << "~/.ssh/id\u2029"
+                                                           << "keyAgent"
+                                                           << "";
+        QTest::addRow("escape in user") << "root\x1b]52;c;eA==\x07"
+                                        << ""
+                                        << ""
+                                        << "keyAgent"
+                                        << "登录用户不能包含控制字符";
+        QTest::addRow("override in user") << QStringLiteral("ro\u202Eot") << ""
+                                          << ""
+                                          << "keyAgent"
+                                          << "登录用户不能包含控制字符";
+        QTest::addRow("embedding in domain") << "deploy" << QStringLiteral("a\u202Ab") << ""
+                                             << "keyAgent"
+                                             << "域名不能包含控制字符";
+        QTest::addRow("line separator in domain") << "deploy" << QStringLiteral("a\u2028b") << ""
+                                                  << "keyAgent"
+                                                  << "域名不能包含控制字符";
+        QTest::addRow("isolate in key path") << "deploy"
+                                             << "" << QStringLiteral("~/.ssh/\u2066id") << "keyAgent"
+                                             << "私钥路径不能包含控制字符";
+        QTest::addRow("key path not kept in password mode")
+            << "deploy"
+            << "" << QStringLiteral("~/.ssh/\u2066id") << "password"
+            << "";
+    }
+    void controlCharacters()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, domain);
+        QFETCH(QString, keyPath);
+        QFETCH(QString, authModeRaw);
+        QFETCH(QString, message);
+        FormSnapshot form;
+        form.username = username;
+        form.domain = domain;
+        form.privateKeyPath = keyPath;
+        form.authModeRaw = authModeRaw;
+        QCOMPARE(EditorRules::controlCharacterMessage(form).value_or(QString()), message);
     }
 
     void tag_data()

@@ -188,6 +188,13 @@ private slots:
                                   << "22"
                                   << "只填写主机名或 IP，不要带协议前缀"
                                   << "只填写主机名或 IP，不要带协议前缀";
+        QTest::addRow("override in host") << QStringLiteral("\u202Emoc.elpmaxe") << "deploy"
+                                          << "22"
+                                          << "主机地址不能包含控制字符"
+                                          << "主机地址不能包含控制字符";
+        QTest::addRow("isolate in user") << "db" << QStringLiteral("ro\u2067ot") << "22"
+                                         << "登录用户不能包含控制字符"
+                                         << "登录用户不能包含控制字符";
     }
     void saveRefusesInvalidInput()
     {
