@@ -65,7 +65,8 @@ public:
     // changed ones updated, all with the usual signals so live queries follow. Records with unsaved
     // changes of this context keep them. Returns whether the store had changed.
     Expected<bool, StoreError> refreshFromStore();
-    // Checks for changes by other processes this often, from the event loop.
+    // Checks for changes by other processes this often, from the event loop. A timer: only once
+    // the QApplication exists.
     void watchStore(int intervalMs);
     // Part of the store now: inserted or loaded, and not deleted.
     bool isLive(const Record *record) const;
