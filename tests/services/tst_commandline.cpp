@@ -297,6 +297,42 @@ private slots:
         }
     }
 
+    // The same backup imported twice at once: its servers, groups and tags arrive once. A server's
+    // identifier names its password in the keyring, so two servers must never share one.
+    void concurrentImportsOfOneFileAddItOnce()
+    {
+        for (int round = 0; round < 3; ++round) {
+            m_environment = std::make_unique<TestEnvironment>();
+            addServer(QStringLiteral("web"));
+            BackupDocument document;
+            document.exportedAt = QDateTime::currentDateTimeUtc();
+            document.groups << GroupDTO{QUuid::createUuid(), QStringLiteral("生产"), 0, std::nullopt};
+            document.tags << TagDTO{QUuid::createUuid(), QStringLiteral("数据库")};
+            for (int i = 0; i < 1000; ++i) {
+                ServerDTO server = serverDTO(QStringLiteral("主机-%1").arg(i));
+                server.groupID = document.groups.first().id;
+                server.tagIDs = {document.tags.first().id};
+                document.servers << server;
+                document.sessions.append({QUuid::createUuid(), document.exportedAt, document.exportedAt, 0, 0,
+                                          QStringLiteral("exited"), server.id});
+            }
+            const QStringList import{QStringLiteral("import"), writeBackup(QStringLiteral("备份.json"), document),
+                                     QStringLiteral("--yes")};
+            const QList<Outcome> outcomes = tidewicksAtOnce({import, import});
+            QCOMPARE(outcomes.size(), 2);
+            for (const Outcome &outcome : outcomes)
+                QVERIFY2(outcome.status == 0, qPrintable(outcome.err));
+            QCOMPARE(serverCount(), 1001);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(DISTINCT id) FROM servers"), 1001);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(DISTINCT name) FROM servers"), 1001);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM sessionRecords"), 1000);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(DISTINCT id) FROM sessionRecords"), 1000);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM serverGroups"), 1);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM tags"), 1);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM serverTags"), 1000);
+        }
+    }
+
     // A FIFO would block the read for ever and /dev/zero would fill the memory: both are refused
     // at once, with the reason.
     void onlyRegularFilesAreImported_data()
