@@ -24,6 +24,8 @@ TidewickApp *TidewickApp::s_instance = nullptr;
 
 namespace {
 
+constexpr int storeWatchIntervalMs = 1000;
+
 bool hasDisplay()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -54,6 +56,9 @@ TidewickApp::TidewickApp(std::unique_ptr<ModelContainer> container, Preferences 
     Q_ASSERT(!s_instance);
     s_instance = this;
     m_store->observe(context());
+    // The command line may import while the window runs: the window picks its changes up. The
+    // watch is a timer, so it starts here, after the QApplication, never when the store opens.
+    context()->watchStore(storeWatchIntervalMs);
 }
 
 TidewickApp::~TidewickApp()

@@ -396,13 +396,31 @@ Expected<void, StoreError> ModelContext::save()
 {
     if (m_pending.isEmpty())
         return {};
+    if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
+        return begun;
+    return commitPending();
+}
+
+Expected<void, StoreError> ModelContext::saveLocked(const std::function<Expected<void, StoreError>()> &change)
+{
+    if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
+        return begun;
+    auto refreshed = refreshFromStore();
+    auto changed = refreshed ? change() : Expected<void, StoreError>(Unexpected{refreshed.error()});
+    if (!changed) {
+        (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
+        return changed;
+    }
+    return commitPending();
+}
+
+Expected<void, StoreError> ModelContext::commitPending()
+{
     // Relationships set after an insert may point at records no context holds yet.
     for (Record *record : QList<Record *>(m_pending)) {
         if (isLive(record))
             insertRelated(record);
     }
-    if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
-        return begun;
     m_rekeyed.clear();
     std::array<qsizetype, 4> inserts{};
     for (const Record *record : std::as_const(m_pending))

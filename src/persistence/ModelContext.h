@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class Server;
@@ -55,6 +56,12 @@ public:
     void remove(Record *record);
 
     Expected<void, StoreError> save();
+    // For changes that depend on what the store holds (an import that skips names already there):
+    // takes the store's write lock, reads in what other processes have written, runs `change` and
+    // saves its changes before the lock is let go, so that no other process can write between the
+    // check and the save. A failing `change` writes nothing to the file; a failing save leaves the
+    // changes pending, as save() does.
+    Expected<void, StoreError> saveLocked(const std::function<Expected<void, StoreError>()> &change);
     // Restores the last saved state of every record touched since, in place.
     Expected<void, StoreError> rollback();
 
@@ -65,7 +72,8 @@ public:
     // changed ones updated, all with the usual signals so live queries follow. Records with unsaved
     // changes of this context keep them. Returns whether the store had changed.
     Expected<bool, StoreError> refreshFromStore();
-    // Checks for changes by other processes this often, from the event loop.
+    // Checks for changes by other processes this often, from the event loop. A timer: only once
+    // the QApplication exists.
     void watchStore(int intervalMs);
     // Part of the store now: inserted or loaded, and not deleted.
     bool isLive(const Record *record) const;
@@ -121,6 +129,8 @@ private:
     void detachRelations(Record *record);
     void markPending(Record *record);
 
+    // Writes the pending changes in the transaction already begun and commits it.
+    Expected<void, StoreError> commitPending();
     Expected<void, StoreError> writePending();
     enum class RowWrite { insert, update };
     Expected<void, StoreError> writeRow(const Table &table, Record *record, RowWrite write);

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr const char *storeName = "Tidewick";
-constexpr int storeWatchIntervalMs = 1000;
 
 Expected<std::unique_ptr<ModelContainer>, StoreError> openDatabase(const QString &path,
                                                                    const QString &location)
@@ -107,8 +106,6 @@ Expected<std::unique_ptr<ModelContainer>, StoreError> openContainer(const QStrin
     if (!container)
         return container;
     makePrivate(path);
-    // The command line may import while the window runs: the window picks its changes up.
-    (*container)->mainContext()->watchStore(storeWatchIntervalMs);
     return container;
 }
 

@@ -322,6 +322,8 @@ ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &exist
         if (existingNames.contains(server.name)) {
             plan.skippedServerNames.append(server.name);
         } else {
+            // A name the document repeats is added once: the later servers of that name are skipped.
+            existingNames.insert(server.name);
             plan.newServers.append(server);
             plannedIds.insert(server.id);
         }
@@ -336,60 +338,66 @@ ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &exist
 Expected<ImportSummary, StoreError> apply(const BackupDocument &document, const ImportPlan &plan,
                                           ModelContext &context)
 {
-    auto servers = context.fetch<Server>();
-    if (!servers)
-        return Unexpected{servers.error()};
-    auto sessions = context.fetch<SessionRecord>();
-    if (!sessions)
-        return Unexpected{sessions.error()};
-    auto groups = context.fetch<ServerGroup>();
-    if (!groups)
-        return Unexpected{groups.error()};
-    auto tags = context.fetch<Tag>();
-    if (!tags)
-        return Unexpected{tags.error()};
-
-    // Servers and session records share one pool of identifiers, so that no record of the import
-    // can take the identifier of any existing record.
-    QSet<QString> existingNames;
-    QSet<QUuid> usedIds;
-    usedIds.reserve(servers->size() + sessions->size() + plan.newServers.size() + document.sessions.size());
-    for (const Server *server : std::as_const(*servers)) {
-        existingNames.insert(server->name());
-        usedIds.insert(server->id());
-    }
-    for (const SessionRecord *session : std::as_const(*sessions))
-        usedIds.insert(session->id());
-
-    const auto groupFor = assignByName<ServerGroup>(
-        document.groups, *groups, context, [](const GroupDTO &dto, const QUuid &id) {
-            return new ServerGroup(id, dto.name, dto.sortIndex, dto.colorHex);
-        });
-    const auto tagFor =
-        assignByName<Tag>(document.tags, *tags, context,
-                          [](const TagDTO &dto, const QUuid &id) { return new Tag(id, dto.name); });
-
     ImportSummary summary;
     summary.skippedServers = plan.skippedServerNames.size();
-    QHash<QUuid, Server *> serverFor;
-    for (const ServerDTO &dto : plan.newServers) {
-        // The store may have gained a server of this name since the plan was made.
-        if (existingNames.contains(dto.name))
-            continue;
-        Server *server = makeServer(dto, claimIdentifier(dto.id, usedIds), groupFor, tagFor);
-        context.insert(server);
-        serverFor.insert(dto.id, server);
-        ++summary.importedServers;
-    }
-    for (const SessionRecordDTO &dto : document.sessions) {
-        Server *server = serverFor.value(dto.serverID);
-        if (!server)
-            continue;
-        context.insert(makeSession(dto, claimIdentifier(dto.id, usedIds), server));
-        ++summary.importedSessions;
-    }
+    // Names and identifiers are checked against the store under its write lock, with what other
+    // processes wrote until then: two imports of one file at once add its servers once.
+    auto saved = context.saveLocked([&]() -> Expected<void, StoreError> {
+        auto servers = context.fetch<Server>();
+        if (!servers)
+            return Unexpected{servers.error()};
+        auto sessions = context.fetch<SessionRecord>();
+        if (!sessions)
+            return Unexpected{sessions.error()};
+        auto groups = context.fetch<ServerGroup>();
+        if (!groups)
+            return Unexpected{groups.error()};
+        auto tags = context.fetch<Tag>();
+        if (!tags)
+            return Unexpected{tags.error()};
 
-    if (auto saved = context.save(); !saved) {
+        // Servers and session records share one pool of identifiers, so that no record of the
+        // import can take the identifier of any existing record.
+        QSet<QString> existingNames;
+        QSet<QUuid> usedIds;
+        usedIds.reserve(servers->size() + sessions->size() + plan.newServers.size() + document.sessions.size());
+        for (const Server *server : std::as_const(*servers)) {
+            existingNames.insert(server->name());
+            usedIds.insert(server->id());
+        }
+        for (const SessionRecord *session : std::as_const(*sessions))
+            usedIds.insert(session->id());
+
+        const auto groupFor = assignByName<ServerGroup>(
+            document.groups, *groups, context, [](const GroupDTO &dto, const QUuid &id) {
+                return new ServerGroup(id, dto.name, dto.sortIndex, dto.colorHex);
+            });
+        const auto tagFor =
+            assignByName<Tag>(document.tags, *tags, context,
+                              [](const TagDTO &dto, const QUuid &id) { return new Tag(id, dto.name); });
+
+        QHash<QUuid, Server *> serverFor;
+        for (const ServerDTO &dto : plan.newServers) {
+            // The store may have gained a server of this name since the plan was made, and a
+            // name the import has just added is not added twice.
+            if (existingNames.contains(dto.name))
+                continue;
+            existingNames.insert(dto.name);
+            Server *server = makeServer(dto, claimIdentifier(dto.id, usedIds), groupFor, tagFor);
+            context.insert(server);
+            serverFor.insert(dto.id, server);
+            ++summary.importedServers;
+        }
+        for (const SessionRecordDTO &dto : document.sessions) {
+            Server *server = serverFor.value(dto.serverID);
+            if (!server)
+                continue;
+            context.insert(makeSession(dto, claimIdentifier(dto.id, usedIds), server));
+            ++summary.importedSessions;
+        }
+        return {};
+    });
+    if (!saved) {
         (void)context.rollback();
         return Unexpected{saved.error()};
     }

@@ -82,9 +82,11 @@ Expected<BackupDocument, ImportError> decode(const QByteArray &bytes);
 // regular file is read: a FIFO or a device is refused without waiting.
 Expected<BackupDocument, ImportError> decodeFile(const QString &path);
 Expected<void, ImportError> validate(const BackupDocument &document);
+// A server whose name is in the store, or earlier in the document, is skipped.
 ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &existingServers);
-// Writes the planned servers (and every group and tag of the document) in one save. A save that
-// fails is rolled back, so nothing of the import remains.
+// Writes the planned servers (and every group and tag of the document) in one save, checking names
+// and identifiers again under the store's write lock against everything any process has saved. A
+// save that fails is rolled back, so nothing of the import remains.
 Expected<ImportSummary, StoreError> apply(const BackupDocument &document, const ImportPlan &plan,
                                           ModelContext &context);
 

@@ -1,6 +1,8 @@
+#include "BackupService.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 // The real executable: it refuses a store it cannot open with a clear message and status 1,
@@ -20,6 +22,20 @@ private:
         variables.insert(QStringLiteral("XDG_CONFIG_HOME"), environment.path("config"));
         variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), environment.path("runtime"));
         return variables;
+    }
+
+    // Reads the process's standard output up to a line equal to `expected`.
+    static bool awaitLine(QProcess &process, const QByteArray &expected, int milliseconds)
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        for (;;) {
+            while (process.canReadLine()) {
+                if (process.readLine().trimmed() == expected)
+                    return true;
+            }
+            if (deadline.hasExpired() || !process.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+        }
     }
 
     static QByteArray contents(const QString &path)
@@ -112,6 +128,64 @@ private slots:
         QVERIFY(app.state() == QProcess::Running);
         app.kill();
         QVERIFY(app.waitForFinished());
+    }
+
+    // Servers that `tidewick import` adds in another process appear in the running window's list,
+    // and starting the window warns about nothing (the store watch is a timer: one started before
+    // the application object never runs). The list is read inside the real process by a small Qt
+    // plugin that prints its row count at every change.
+    void windowShowsServersImportedMeanwhile()
+    {
+        TestEnvironment environment;
+        {
+            auto container = openStore(environment.path("data/Tidewick/Tidewick.sqlite"));
+            QVERIFY(container);
+            auto *server = new Server;
+            server->setName(QStringLiteral("已有"));
+            container->mainContext()->insert(server);
+            QVERIFY(container->mainContext()->save());
+        }
+        BackupDocument document;
+        document.exportedAt = QDateTime::currentDateTimeUtc();
+        for (const QString &name : {QStringLiteral("导入-1"), QStringLiteral("导入-2"), QStringLiteral("导入-3")}) {
+            ServerDTO server;
+            server.id = QUuid::createUuid();
+            server.name = name;
+            server.host = QStringLiteral("10.0.0.6");
+            server.port = 22;
+            server.username = QStringLiteral("root");
+            server.environment = QStringLiteral("dev");
+            server.authMode = QStringLiteral("keyAgent");
+            server.createdAt = server.updatedAt = document.exportedAt;
+            document.servers << server;
+        }
+        const QString backup = environment.path("backup.json");
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(BackupService::encode(document));
+        file.close();
+
+        QProcessEnvironment variables = headless(environment);
+        variables.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TIDEWICK_TEST_PLUGINS));
+        variables.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("listwatch"));
+        QProcess app;
+        app.setProcessEnvironment(variables);
+        app.start(QStringLiteral(TIDEWICK_BINARY), {});
+        const bool started = awaitLine(app, "servers 1", 30000);
+        QByteArray errors = app.readAllStandardError();
+        QVERIFY2(started, errors.constData());
+
+        QProcess import;
+        import.setProcessEnvironment(headless(environment));
+        import.start(QStringLiteral(TIDEWICK_BINARY), {QStringLiteral("import"), backup, QStringLiteral("--yes")});
+        QVERIFY(import.waitForFinished(30000));
+        QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+        const bool shown = awaitLine(app, "servers 4", 2000);
+        app.kill();
+        QVERIFY(app.waitForFinished());
+        errors += app.readAllStandardError();
+        QVERIFY2(shown, errors.constData());
+        QVERIFY2(!errors.contains("startTimer"), errors.constData());
     }
 };
 

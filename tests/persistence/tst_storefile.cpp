@@ -129,6 +129,47 @@ private slots:
             QVERIFY(container.error().description().contains(QStringLiteral("2")));
     }
 
+    // A file from before identifiers were unique may hold one identifier twice (two imports of one
+    // backup at once wrote such files). It still opens: the oldest row keeps the identifier and the
+    // later ones get fresh ones, with every row and relationship kept; from then on the file
+    // refuses a second row with a taken identifier.
+    void duplicateIdentifiersOfAnOlderFileAreMadeUnique()
+    {
+        const QString path = m_environment->path("store.sqlite");
+        QVERIFY(openStore(path));
+        const QByteArray twice = "11111111-2222-3333-4444-555555555555";
+        const QByteArray sql =
+            "DROP INDEX serverGroupsById; DROP INDEX tagsById; DROP INDEX serversById; DROP INDEX sessionRecordsById;"
+            "INSERT INTO serverGroups (pk, id, name, sortIndex) VALUES (1, 'ID', '生产', 0), (2, 'ID', '生产', 0);"
+            "INSERT INTO tags (pk, id, name) VALUES (1, 'ID', 'db'), (2, 'ID', 'db');"
+            "INSERT INTO servers (pk, id, name, host, domain, port, username, environmentRaw, authModeRaw, notes,"
+            " owner, osVersion, region, createdAt, updatedAt, groupPk) VALUES"
+            " (1, 'ID', 'web', 'h', '', 22, 'u', 'dev', 'password', '', '', '', '', 0, 0, 1),"
+            " (2, 'ID', 'web', 'h', '', 22, 'u', 'dev', 'password', '', '', '', '', 0, 0, 2);"
+            "INSERT INTO serverTags (serverPk, tagPk, position) VALUES (1, 1, 0), (2, 2, 0);"
+            "INSERT INTO sessionRecords (pk, id, serverPk, startedAt, endReasonRaw) VALUES"
+            " (1, 'ID', 1, 0, 'exited'), (2, 'ID', 2, 0, 'exited'), (3, 'ID', 2, 0, 'exited');";
+        QVERIFY(executeSql(path, QByteArray(sql).replace("ID", twice).constData()));
+
+        auto container = openStore(path);
+        QVERIFY(container);
+        QCOMPARE(container->mainContext()->fetch<Server>()->size(), 2);
+        for (const char *table : {"serverGroups", "tags", "servers", "sessionRecords"}) {
+            const auto sql = [&](const char *pattern) {
+                return QByteArray(pattern).replace("TABLE", table).replace("ID", twice);
+            };
+            QCOMPARE(queryText(path, sql("SELECT id FROM TABLE WHERE pk = 1")), QString::fromLatin1(twice));
+            QCOMPARE(queryInteger(path, sql("SELECT count(DISTINCT id) = count(*) FROM TABLE")), 1);
+            QCOMPARE(queryInteger(path, sql("SELECT count(*) FROM TABLE WHERE id GLOB '*[a-z]*' OR length(id) != 36")), 0);
+            QVERIFY2(!executeSql(path, sql("UPDATE TABLE SET id = 'ID' WHERE pk = 2")), table);
+        }
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM sessionRecords"), 3);
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM servers WHERE groupPk = pk"), 2);
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM serverTags WHERE serverPk = tagPk"), 2);
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM sessionRecords WHERE serverPk = 2"), 2);
+        QCOMPARE(queryInteger(path, "PRAGMA user_version"), 1);
+    }
+
     // A query asked for again while it is still being stepped through gets its own statement.
     void sameQueryCanRunInsideItself()
     {

@@ -216,13 +216,60 @@ private slots:
             << sessionDTO("00000000-0000-0000-0000-0000000000a3", "00000000-0000-0000-0000-000000000004");
 
         const auto plan = BackupService::makePlan(document, all<Server>(context));
-        QCOMPARE(plan.newServers,
-                 (QList<ServerDTO>{document.servers[1], document.servers[2], document.servers[3]}));
-        QCOMPARE(plan.skippedServerNames, QStringList{QStringLiteral("web")});
-        QCOMPARE(plan.sessionCount, 2);
+        QCOMPARE(plan.newServers, (QList<ServerDTO>{document.servers[1], document.servers[2]}));
+        QCOMPARE(plan.skippedServerNames, (QStringList{QStringLiteral("web"), QStringLiteral("Web")}));
+        QCOMPARE(plan.sessionCount, 1);
         QCOMPARE(
             BackupService::confirmationMessage(plan),
-            QStringLiteral("将新增 3 台服务器与 2 条连接记录；1 台同名服务器将跳过。分组与标签按名称复用。"));
+            QStringLiteral("将新增 2 台服务器与 1 条连接记录；2 台同名服务器将跳过。分组与标签按名称复用。"));
+    }
+
+    // A name the backup repeats is imported once, with the session records of its first server;
+    // the later servers of that name are skipped like those already in the store.
+    void namesRepeatedInOneBackupAreImportedOnce_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("inFile");
+        QTest::addColumn<QStringList>("expectedNames");
+        QTest::addColumn<int>("skipped");
+        QTest::addRow("twice") << QStringList{} << QStringList{"db", "db"} << QStringList{"db"} << 1;
+        QTest::addRow("three times among others")
+            << QStringList{} << QStringList{"a", "db", "b", "db", "db"} << QStringList{"a", "db", "b"} << 2;
+        QTest::addRow("twice and already in the store")
+            << QStringList{"db"} << QStringList{"db", "db"} << QStringList{"db"} << 2;
+        QTest::addRow("case and spaces make other names")
+            << QStringList{} << QStringList{"db", "DB", "db "} << QStringList{"db", "DB", "db "} << 0;
+    }
+    void namesRepeatedInOneBackupAreImportedOnce()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, inFile);
+        QFETCH(QStringList, expectedNames);
+        QFETCH(int, skipped);
+        auto store = openStore(storePath("store"));
+        ModelContext &context = *store->mainContext();
+        for (const QString &name : existing)
+            addServer(context, name);
+        QVERIFY(context.save());
+        BackupDocument document;
+        for (int i = 0; i < inFile.size(); ++i) {
+            const QByteArray server = QStringLiteral("00000000-0000-0000-0000-0000000000%1").arg(i + 10).toLatin1();
+            const QByteArray session = QStringLiteral("00000000-0000-0000-0000-0000000001%1").arg(i + 10).toLatin1();
+            document.servers << serverDTO(server.constData(), inFile[i]);
+            document.sessions << sessionDTO(session.constData(), server.constData());
+        }
+
+        const qsizetype added = expectedNames.size() - existing.size();
+        const auto plan = BackupService::makePlan(document, all<Server>(context));
+        QCOMPARE(plan.newServers.size(), added);
+        QCOMPARE(plan.sessionCount, added);
+        QCOMPARE(imported(document, context), (BackupService::ImportSummary{added, skipped, added}));
+        QStringList names;
+        for (const Server *server : all<Server>(context)) {
+            names << server->name();
+            QCOMPARE(server->sessions().size(), existing.contains(server->name()) ? 0 : 1);
+        }
+        QCOMPARE(names, expectedNames);
     }
 
     void confirmationMessages_data()
@@ -387,18 +434,50 @@ private slots:
         ModelContext &context = *store->mainContext();
         BackupDocument document;
         document.servers << serverDTO("00000000-0000-0000-0000-000000000031", QStringLiteral("web"))
-                         << serverDTO("00000000-0000-0000-0000-000000000032", QStringLiteral("db"))
-                         << serverDTO("00000000-0000-0000-0000-000000000033", QStringLiteral("db"));
+                         << serverDTO("00000000-0000-0000-0000-000000000032", QStringLiteral("db"));
         document.sessions << sessionDTO("00000000-0000-0000-0000-000000000041",
                                         "00000000-0000-0000-0000-000000000031");
         const auto plan = BackupService::makePlan(document, {});
-        QCOMPARE(plan.newServers.size(), 3);
+        QCOMPARE(plan.newServers.size(), 2);
         addServer(context, QStringLiteral("web")); // arrives between planning and confirming
 
         const auto summary = BackupService::apply(document, plan, context);
         QVERIFY(summary);
-        QCOMPARE(*summary, (BackupService::ImportSummary{2, 0, 0}));
-        QCOMPARE(all<Server>(context).size(), 3);
+        QCOMPARE(*summary, (BackupService::ImportSummary{1, 0, 0}));
+        QCOMPARE(all<Server>(context).size(), 2);
+    }
+
+    // Another process (a second import of the same file) saved the backup's servers after this
+    // import planned: apply sees them under the store's write lock and adds nothing twice, not even
+    // an identifier.
+    void applySeesWhatAnotherProcessSavedMeanwhile()
+    {
+        const QString path = storePath("store");
+        auto mine = openStore(path);
+        auto other = openStore(path);
+        BackupDocument document;
+        document.groups << GroupDTO{uuid("00000000-0000-0000-0000-000000000011"), QStringLiteral("生产"), 0,
+                                    std::nullopt};
+        document.tags << TagDTO{uuid("00000000-0000-0000-0000-000000000021"), QStringLiteral("db")};
+        ServerDTO web = serverDTO("00000000-0000-0000-0000-000000000031", QStringLiteral("web"));
+        web.groupID = document.groups[0].id;
+        web.tagIDs = {document.tags[0].id};
+        document.servers << web << serverDTO("00000000-0000-0000-0000-000000000032", QStringLiteral("db"));
+        document.sessions << sessionDTO("00000000-0000-0000-0000-000000000041",
+                                        "00000000-0000-0000-0000-000000000031");
+        const auto plan = BackupService::makePlan(document, all<Server>(*mine->mainContext()));
+        QCOMPARE(plan.newServers.size(), 2);
+
+        QCOMPARE(imported(document, *other->mainContext()), (BackupService::ImportSummary{2, 0, 1}));
+        const auto summary = BackupService::apply(document, plan, *mine->mainContext());
+        QVERIFY2(summary, summary ? "" : qPrintable(summary.error().description()));
+        QCOMPARE(*summary, (BackupService::ImportSummary{0, 0, 0}));
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM servers"), 2);
+        QCOMPARE(queryInteger(path, "SELECT count(DISTINCT id) FROM servers"), 2);
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM sessionRecords"), 1);
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM serverGroups"), 1);
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM tags"), 1);
+        QCOMPARE(all<Server>(*mine->mainContext()).size(), 2); // and the window shows them
     }
 
     void failedSaveLeavesNothingOfTheImport()

@@ -46,6 +46,25 @@ private:
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
+    // Starts every run before waiting for any, as commands typed in several terminals at once.
+    static QList<Outcome> tidewicksAtOnce(const QList<QStringList> &runs)
+    {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const QStringList &arguments : runs) {
+            processes.push_back(std::make_unique<QProcess>());
+            processes.back()->start(QStringLiteral(TIDEWICK_BINARY), arguments);
+        }
+        QList<Outcome> outcomes;
+        for (const auto &process : processes) {
+            if (!process->waitForFinished(60000))
+                return {};
+            outcomes.append({process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+                             QString::fromUtf8(process->readAllStandardOutput()),
+                             QString::fromUtf8(process->readAllStandardError())});
+        }
+        return outcomes;
+    }
+
     QString storePath() const { return m_environment->path("data/Tidewick/Tidewick.sqlite"); }
 
     void addServer(const QString &name, const QString &notes = {})
@@ -87,6 +106,11 @@ private:
                 document.sessions.append({QUuid::createUuid(), document.exportedAt, document.exportedAt, 0, 0,
                                           QStringLiteral("exited"), server.id});
         }
+        return writeBackup(name, document);
+    }
+
+    QString writeBackup(const QString &name, const BackupDocument &document)
+    {
         const QString file = m_environment->path(name);
         QFile output(file);
         if (!output.open(QIODevice::WriteOnly))
@@ -317,18 +341,69 @@ private slots:
                 servers << serverDTO(QStringLiteral("%1-%2").arg(prefix).arg(i));
             files << writeBackup(prefix + QStringLiteral(".json"), servers, 20);
         }
-        QProcess first;
-        QProcess second;
-        for (int i = 0; i < 2; ++i)
-            (i == 0 ? first : second)
-                .start(QStringLiteral(TIDEWICK_BINARY),
-                       {QStringLiteral("import"), files[i], QStringLiteral("--yes")});
-        for (QProcess *process : {&first, &second}) {
-            QVERIFY(process->waitForFinished(60000));
-            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
-        }
+        const QList<Outcome> outcomes = tidewicksAtOnce({{QStringLiteral("import"), files[0], QStringLiteral("--yes")},
+                                                         {QStringLiteral("import"), files[1], QStringLiteral("--yes")}});
+        QCOMPARE(outcomes.size(), 2);
+        for (const Outcome &outcome : outcomes)
+            QVERIFY2(outcome.status == 0, qPrintable(outcome.err));
         QCOMPARE(serverCount(), 601);
         QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM sessionRecords"), 12000);
+    }
+
+    // Two imports on a home that has no store yet both create it; whichever is second finds it
+    // made. Repeated on fresh homes, so that the two openings really meet.
+    void firstImportsOnAFreshHomeCreateTheStoreOnce()
+    {
+        for (int round = 0; round < 10; ++round) {
+            m_environment = std::make_unique<TestEnvironment>();
+            const QString first = writeBackup(QStringLiteral("甲.json"), {serverDTO(QStringLiteral("甲"))});
+            const QString second = writeBackup(QStringLiteral("乙.json"), {serverDTO(QStringLiteral("乙"))});
+            const QList<Outcome> outcomes = tidewicksAtOnce({{QStringLiteral("import"), first, QStringLiteral("--yes")},
+                                                             {QStringLiteral("import"), second, QStringLiteral("--yes")}});
+            QCOMPARE(outcomes.size(), 2);
+            for (const Outcome &outcome : outcomes)
+                QVERIFY2(outcome.status == 0, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(outcome.err)));
+            QCOMPARE(queryText(storePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+            QCOMPARE(queryInteger(storePath(), "PRAGMA user_version"), 1);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(DISTINCT name) FROM servers"), 2);
+            QCOMPARE(serverCount(), 2);
+        }
+    }
+
+    // The same backup imported twice at once: its servers, groups and tags arrive once. A server's
+    // identifier names its password in the keyring, so two servers must never share one.
+    void concurrentImportsOfOneFileAddItOnce()
+    {
+        for (int round = 0; round < 3; ++round) {
+            m_environment = std::make_unique<TestEnvironment>();
+            addServer(QStringLiteral("web"));
+            BackupDocument document;
+            document.exportedAt = QDateTime::currentDateTimeUtc();
+            document.groups << GroupDTO{QUuid::createUuid(), QStringLiteral("生产"), 0, std::nullopt};
+            document.tags << TagDTO{QUuid::createUuid(), QStringLiteral("数据库")};
+            for (int i = 0; i < 1000; ++i) {
+                ServerDTO server = serverDTO(QStringLiteral("主机-%1").arg(i));
+                server.groupID = document.groups.first().id;
+                server.tagIDs = {document.tags.first().id};
+                document.servers << server;
+                document.sessions.append({QUuid::createUuid(), document.exportedAt, document.exportedAt, 0, 0,
+                                          QStringLiteral("exited"), server.id});
+            }
+            const QStringList import{QStringLiteral("import"), writeBackup(QStringLiteral("备份.json"), document),
+                                     QStringLiteral("--yes")};
+            const QList<Outcome> outcomes = tidewicksAtOnce({import, import});
+            QCOMPARE(outcomes.size(), 2);
+            for (const Outcome &outcome : outcomes)
+                QVERIFY2(outcome.status == 0, qPrintable(outcome.err));
+            QCOMPARE(serverCount(), 1001);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(DISTINCT id) FROM servers"), 1001);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(DISTINCT name) FROM servers"), 1001);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM sessionRecords"), 1000);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(DISTINCT id) FROM sessionRecords"), 1000);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM serverGroups"), 1);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM tags"), 1);
+            QCOMPARE(queryInteger(storePath(), "SELECT count(*) FROM serverTags"), 1000);
+        }
     }
 
     // A FIFO would block the read for ever and /dev/zero would fill the memory: both are refused
