@@ -145,7 +145,8 @@ int importSSHConfig(ModelContext &context, bool assumeYes)
     auto added = SSHConfigImporter::apply(plan.newHosts, context);
     if (!added)
         return fail(QStringLiteral("导入失败：") + added.error().description());
-    say(QStringLiteral("新增 %1 台，跳过 %2 台").arg(*added).arg(plan.skipped));
+    // Hosts that another process stored after the plan was made were skipped as well.
+    say(QStringLiteral("新增 %1 台，跳过 %2 台").arg(*added).arg(plan.skipped + plan.newHosts.size() - *added));
     return 0;
 }
 

@@ -243,24 +243,40 @@ ImportPlan makePlan(const QList<ParsedHost> &hosts, const QList<Server *> &exist
 
 Expected<qint64, StoreError> apply(const QList<ParsedHost> &hosts, ModelContext &context)
 {
-    for (const ParsedHost &host : hosts) {
-        auto *server = new Server;
-        server->setName(host.alias);
-        server->setHost(host.host);
-        server->setPort(host.port);
-        server->setUsername(host.user);
-        server->setEnvironment(ServerEnvironment::development);
-        server->setAuthModeRaw(rawValue(AuthMode::keyAgent));
-        server->setPrivateKeyPath(host.identityFile);
-        context.insert(server);
-    }
+    qint64 created = 0;
+    // The plan described the store when it was made; under the store's write lock, with what other
+    // processes saved until then (a second import of the same file), a host already there is not
+    // added again.
+    auto saved = context.saveLocked([&]() -> Expected<void, StoreError> {
+        auto servers = context.fetch<Server>();
+        if (!servers)
+            return Unexpected{servers.error()};
+        QSet<QString> stored;
+        for (const Server *server : std::as_const(*servers))
+            stored.insert(serverKey(server->host(), server->port(), server->username()));
+        for (const ParsedHost &host : hosts) {
+            if (stored.contains(serverKey(host.host, host.port, host.user)))
+                continue;
+            auto *server = new Server;
+            server->setName(host.alias);
+            server->setHost(host.host);
+            server->setPort(host.port);
+            server->setUsername(host.user);
+            server->setEnvironment(ServerEnvironment::development);
+            server->setAuthModeRaw(rawValue(AuthMode::keyAgent));
+            server->setPrivateKeyPath(host.identityFile);
+            context.insert(server);
+            ++created;
+        }
+        return {};
+    });
     // Without a rollback the unsaved servers would stay pending and reach the file with the next
     // unrelated save, after the user was told the import failed.
-    if (auto saved = context.save(); !saved) {
+    if (!saved) {
         (void)context.rollback();
         return Unexpected{saved.error()};
     }
-    return hosts.size();
+    return created;
 }
 
 } // namespace SSHConfigImporter

@@ -314,6 +314,27 @@ private slots:
         QVERIFY(servers.first()->id() != servers.last()->id());
     }
 
+    // Another process (a second import of the same config) stored the hosts after this import
+    // planned: apply sees them under the store's write lock and adds nothing twice.
+    void applySkipsHostsAnotherProcessStoredMeanwhile()
+    {
+        const QString path = m_environment->path("shared/Tidewick.sqlite");
+        auto mine = openStore(path);
+        auto other = openStore(path);
+        const QList<SSHConfigImporter::ParsedHost> hosts{host("web", "10.0.0.6", "deploy", 2222),
+                                                         host("db", "db", "root")};
+        const auto stored = mine->mainContext()->fetch<Server>();
+        const auto plan = SSHConfigImporter::makePlan(hosts, *stored);
+        QCOMPARE(plan.newHosts.size(), 2);
+        QCOMPARE(*SSHConfigImporter::apply({hosts.first()}, *other->mainContext()), 1);
+
+        const auto created = SSHConfigImporter::apply(plan.newHosts, *mine->mainContext());
+        QVERIFY(created);
+        QCOMPARE(*created, 1);
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM servers"), 2);
+        QCOMPARE(mine->mainContext()->fetch<Server>()->size(), 2); // and the window shows both
+    }
+
     void failedSaveLeavesNothingOfTheImport()
     {
         const QString path = m_environment->path("store/Tidewick.sqlite");

@@ -94,6 +94,8 @@ void SSHImportModel::performImport()
         return;
     }
     m_added = *added;
+    // Hosts that another process stored after the plan was made were skipped as well.
+    m_skipped += m_hosts.size() - *added;
     setStage(Stage::done);
 }
 
