@@ -217,8 +217,9 @@ void TerminalStreamRewriter::finishSequence(QByteArray &output)
     bool rewritten = false;
     if (final == 'm')
         rewritten = rewriteSgr(parameters, output);
-    else if ((final == 'h' || final == 'l') && parameters.startsWith('?'))
-        rewritten = rewriteDecModes(parameters.sliced(1), final, output);
+    else if (final == 'h' || final == 'l')
+        rewritten = parameters.startsWith('?') ? rewriteModes(parameters.sliced(1), true, final, output)
+                                               : rewriteModes(parameters, false, final, output);
     if (!rewritten)
         output += m_pending;
     m_pending.clear();
@@ -293,40 +294,38 @@ bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &o
     return true;
 }
 
-bool TerminalStreamRewriter::rewriteDecModes(QByteArrayView parameters, char final, QByteArray &output)
+bool TerminalStreamRewriter::rewriteModes(QByteArrayView parameters, bool dec, char final, QByteArray &output)
 {
-    bool cursorKept = false;
-    bool rewrite = false;
-    anyItem(parameters, [&](QByteArrayView item) {
-        cursorKept = cursorKept || item == "1048" || item == "1049";
-        rewrite = rewrite || item == "47" || item == "3";
+    for (char c : parameters) {
+        if (!(c >= '0' && c <= '9') && c != ';')
+            return false; // not a plain list of modes
+    }
+    const bool several = parameters.contains(';');
+    const auto keepsCursor = [](QByteArrayView item) { return item == "1048" || item == "1049"; };
+    const bool mended = dec && anyItem(parameters, [&](QByteArrayView item) {
+                            return item == "47" || item == "3" || keepsCursor(item);
+                        });
+    if (!several && !mended)
         return false;
-    });
-    if (cursorKept && final == 'h')
-        m_saved = m_current;
-    if (!rewrite) {
-        if (!cursorKept || final == 'h')
-            return false;
-        output += m_pending;
-        restoreCursorState(output);
-        return true;
-    }
 
-    QList<QByteArray> kept;
-    bool columnMode = false;
+    // libvterm applies only the first mode of a set or reset: each mode goes in a sequence of its
+    // own, in the program's order.
     for (const QByteArray &item : parameters.toByteArray().split(';')) {
-        if (item == "3")
-            columnMode = true;
-        else
-            kept += item == "47" ? QByteArray("1047") : item;
+        if (!dec) {
+            output += "\x1b[" + item + final;
+            continue;
+        }
+        if (item == "3") {
+            // DECCOLM: the width stays, but the screen is cleared and the cursor homed as the
+            // standard says.
+            output += "\x1b[r\x1b[H\x1b[2J";
+            continue;
+        }
+        if (keepsCursor(item) && final == 'h')
+            m_saved = m_current;
+        output += "\x1b[?" + (item == "47" ? QByteArray("1047") : item) + final;
+        if (keepsCursor(item) && final == 'l')
+            restoreCursorState(output);
     }
-    if (!kept.isEmpty())
-        output += "\x1b[?" + kept.join(';') + final;
-    if (cursorKept && final == 'l')
-        restoreCursorState(output);
-    // DECCOLM: the width stays, but the screen is cleared and the cursor homed as the standard
-    // says.
-    if (columnMode)
-        output += "\x1b[r\x1b[H\x1b[2J";
     return true;
 }

@@ -13,6 +13,8 @@
 //   components shifted: colon colours are passed on in the semicolon form;
 // - it ignores the alternate screen of mode 47 (it knows 1047) and DECCOLM (mode 3), which must
 //   clear the screen and home the cursor even though the width stays;
+// - it applies only the first mode of a set or reset with several (ncurses turns on SGR mouse
+//   reports and mouse tracking in one sequence): each mode is passed on in a sequence of its own;
 // - restoring the cursor (DECRC, leaving mode 1048/1049) does not restore the character sets, so
 //   line-drawing text turned into letters: the designations saved with the
 //   cursor are re-sent.
@@ -49,7 +51,8 @@ private:
 
     void finishSequence(QByteArray &output);
     bool rewriteSgr(QByteArrayView parameters, QByteArray &output);
-    bool rewriteDecModes(QByteArrayView parameters, char final, QByteArray &output);
+    // Modes set or reset (`dec`: the private ones of "CSI ?").
+    bool rewriteModes(QByteArrayView parameters, bool dec, char final, QByteArray &output);
     void finishOsc(Terminator terminator);
     void restoreCursorState(QByteArray &output);
 

@@ -483,6 +483,16 @@ private slots:
             << QByteArray("one\r\ntwo\x1b[?3lx") << QByteArray("x\n\n") << false;
         QTest::addRow("other modes in the same sequence still apply")
             << QByteArray("one\x1b[?3;1049hx") << QByteArray("x\n\n") << true;
+        QTest::addRow("alternate screen after another mode")
+            << QByteArray("one\x1b[?25;1049hx") << QByteArray("   x\n\n") << true;
+        QTest::addRow("leaving the alternate screen after another mode")
+            << QByteArray("one\x1b[?1049h\x1b[?25;1049lx") << QByteArray("onex\n\n") << false;
+        QTest::addRow("mode 47 after another mode")
+            << QByteArray("main\x1b[?1;47h\x1b[Halt") << QByteArray("alt\n\n") << true;
+        QTest::addRow("insert mode after newline mode")
+            << QByteArray("abc\r\x1b[20;4hX") << QByteArray("Xabc\n\n") << false;
+        QTest::addRow("newline mode after insert mode")
+            << QByteArray("abc\x1b[4;20h\nX") << QByteArray("abc\nX\n") << false;
     }
 
     void modes()

@@ -130,6 +130,32 @@ private slots:
         emulator.paste(text);
         QCOMPARE(sent(spy), expected);
     }
+
+    // Programs set and reset several modes in one sequence; each of them changes what keys send.
+    void modesSetTogether_data()
+    {
+        QTest::addColumn<QByteArray>("modes");
+        QTest::addColumn<QByteArray>("expected"); // Up, then a paste of "x"
+        QTest::addRow("none") << QByteArray() << QByteArray("\x1b[Ax");
+        QTest::addRow("cursor keys, then bracketed paste")
+            << QByteArray("\x1b[?1;2004h") << QByteArray("\x1bOA\x1b[200~x\x1b[201~");
+        QTest::addRow("bracketed paste, then cursor keys")
+            << QByteArray("\x1b[?2004;1h") << QByteArray("\x1bOA\x1b[200~x\x1b[201~");
+        QTest::addRow("both reset together")
+            << QByteArray("\x1b[?1;2004h\x1b[?2004;1l") << QByteArray("\x1b[Ax");
+    }
+
+    void modesSetTogether()
+    {
+        QFETCH(QByteArray, modes);
+        QFETCH(QByteArray, expected);
+        TerminalEmulator emulator(QSize(80, 24), 100);
+        emulator.feed(modes);
+        QSignalSpy spy(&emulator, &TerminalEmulator::sendRequested);
+        QVERIFY(emulator.pressKey(Qt::Key_Up, Qt::NoModifier, QString()));
+        emulator.paste(QStringLiteral("x"));
+        QCOMPARE(sent(spy), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTerminalKeyboard)

@@ -281,6 +281,15 @@ private slots:
             << QByteArray("\x1b[?1000h\x1b[?1006h") << "shift-drag" << 2 << QByteArray();
         QTest::addRow("reports end with the mode")
             << QByteArray("\x1b[?1000h\x1b[?1000l") << "click" << 2 << QByteArray();
+        QTest::addRow("ncurses sets both modes in one sequence")
+            << QByteArray("\x1b[?1006;1000h") << "click" << 2 << QByteArray("\x1b[<0;3;2M\x1b[<0;3;2m");
+        QTest::addRow("both modes in one sequence, reporting first")
+            << QByteArray("\x1b[?1000;1006h") << "click" << 2 << QByteArray("\x1b[<0;3;2M\x1b[<0;3;2m");
+        QTest::addRow("both modes reset in one sequence")
+            << QByteArray("\x1b[?1006;1000h\x1b[?1006;1000l") << "click" << 2 << QByteArray();
+        QTest::addRow("drag mode after another mode")
+            << QByteArray("\x1b[?1006;1002h") << "drag" << 2
+            << QByteArray("\x1b[<0;3;2M\x1b[<32;5;2M\x1b[<0;5;2m");
     }
 
     void mouseReportsAsXtermSendsThem()
