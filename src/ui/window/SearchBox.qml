@@ -48,6 +48,13 @@ Rectangle {
             background: null
             Accessible.name: "搜索服务器"
             Keys.onDownPressed: nextItemInFocusChain().forceActiveFocus()
+            // Escape clears the search first, then leaves the field.
+            Keys.onEscapePressed: {
+                if (text.length > 0)
+                    App.store.searchText = ""
+                else
+                    focus = false
+            }
         }
         IconButton {
             objectName: "clearSearchButton"

@@ -25,14 +25,23 @@ Item {
         sequence: "Ctrl+Q"
         onActivated: Qt.quit()
     }
+    // Escape in a text field clears or leaves that field; it never closes the terminal pane.
+    readonly property bool editingText: window.activeFocusItem instanceof TextInput
+                                        || window.activeFocusItem instanceof TextEdit
+
     // One step back per press: the palette first, then the terminal pane.
     Shortcut {
         sequence: "Escape"
-        enabled: commands.enabled && (App.store.isPalettePresented || App.store.terminalServer !== null)
+        enabled: commands.enabled && (App.store.isPalettePresented
+                                      || (App.store.terminalServer !== null && !commands.editingText))
         onActivated: {
-            if (App.store.isPalettePresented)
+            if (App.store.isPalettePresented) {
                 App.store.isPalettePresented = false
-            else
+                // The palette's field gives up the keys while it fades out, so that a second
+                // Escape closes the pane.
+                if (commands.window.activeFocusItem)
+                    commands.window.activeFocusItem.focus = false
+            } else
                 App.store.terminalServer = null
         }
     }

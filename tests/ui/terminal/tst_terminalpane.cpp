@@ -124,6 +124,20 @@ private slots:
         // Escape belongs to the shell while the terminal has the keys.
         window.key(Qt::Key_Escape);
         QVERIFY(window.store()->terminalServer());
+        // In the title bar's search field, Escape clears the search, then leaves the field; the
+        // session goes on.
+        QQuickItem *search = window.findVisible(QStringLiteral("searchField"));
+        window.click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        window.type(QStringLiteral("x"));
+        QCOMPARE(window.store()->searchText(), QStringLiteral("x"));
+        window.key(Qt::Key_Escape);
+        QCOMPARE(window.store()->searchText(), QString());
+        QVERIFY(search->hasActiveFocus());
+        window.key(Qt::Key_Escape);
+        QVERIFY(!search->hasActiveFocus());
+        QVERIFY(window.store()->terminalServer());
+        QVERIFY(!onlyServer(window)->sessions().front()->endedAt());
 
         window.key(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(window.store()->terminalServer() == nullptr);
