@@ -86,11 +86,30 @@ void TerminalEmulator::feed(QByteArrayView bytes)
     m_rewritten.truncate(0); // keeps its buffer for the next chunk
     m_rewriter.rewrite(bytes, m_rewritten);
     m_queryTerminators = m_rewriter.takeQueryTerminators();
+    // The scrollback is erased where the program asked, between the lines before and after.
+    bool cleared = false;
+    qsizetype done = 0;
+    for (const qsizetype at : m_rewriter.takeScrollbackErasures()) {
+        write(QByteArrayView(m_rewritten).sliced(done, at - done));
+        m_scrollback.clear();
+        cleared = true;
+        done = at;
+    }
+    write(QByteArrayView(m_rewritten).sliced(done));
+    if (cleared)
+        emit scrollbackCleared();
+    const auto [lines, dropped] = m_screen.takeScrolledLines();
+    if (lines > 0)
+        emit scrolledUp(lines, dropped);
+}
+
+void TerminalEmulator::write(QByteArrayView bytes)
+{
     // libvterm decodes a write's text on the stack, four bytes per byte: a write of 2 MB overflows
     // the main thread's 8 MB. Larger output goes in slices cut after a line feed, which is never
     // part of a character or a control sequence (or, without one, at the start of a character).
-    const char *data = m_rewritten.constData();
-    qsizetype left = m_rewritten.size();
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
     while (left > MaxWrite) {
         qsizetype cut = MaxWrite;
         while (cut > MaxWrite / 2 && data[cut - 1] != '\n')
@@ -104,10 +123,8 @@ void TerminalEmulator::feed(QByteArrayView bytes)
         data += cut;
         left -= cut;
     }
-    vterm_input_write(m_vterm, data, static_cast<size_t>(left));
-    const auto [lines, dropped] = m_screen.takeScrolledLines();
-    if (lines > 0)
-        emit scrolledUp(lines, dropped);
+    if (left > 0)
+        vterm_input_write(m_vterm, data, static_cast<size_t>(left));
 }
 
 void TerminalEmulator::feedText(const QString &text)

@@ -75,6 +75,9 @@ signals:
     // Bytes for the program: key presses, pastes and the terminal's answers to queries.
     void sendRequested(const QByteArray &bytes);
     void bellRung();
+    // The program erased the scrollback (CSI 3J, as `clear` sends); reported before scrolledUp()
+    // of the same output.
+    void scrollbackCleared();
     // Output pushed `lines` lines into the scrollback, and `dropped` of its oldest lines fell out.
     void scrolledUp(int lines, int dropped);
 
@@ -93,6 +96,8 @@ private:
     static void onOutput(const char *bytes, size_t length, void *user);
     static int onOsc(const char *command, size_t length, void *user);
 
+    // Hands rewritten output to libvterm.
+    void write(QByteArrayView bytes);
     void answerColourQuery(QByteArrayView query);
     // The pen's foreground as drawn: bold with one of the first eight colours shows its bright
     // twin.

@@ -24,6 +24,13 @@ void TerminalScrollback::push(const TerminalLine &cells, int count)
     }
 }
 
+void TerminalScrollback::clear()
+{
+    std::vector<TerminalPackedLine>().swap(m_lines);
+    m_first = 0;
+    m_size = 0;
+}
+
 TerminalLine TerminalScrollback::popNewest()
 {
     if (m_size == 0)

@@ -17,6 +17,8 @@ public:
     // Adds the first `count` cells of `line` as the newest line; the oldest one goes when the ring
     // is full.
     void push(const TerminalLine &line, int count);
+    // Forgets every line (and the memory they took).
+    void clear();
     // Removes and returns the newest line (the one that returns to the screen when it grows).
     TerminalLine popNewest();
     bool newestWrapped() const

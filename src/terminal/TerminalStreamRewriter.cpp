@@ -79,6 +79,11 @@ QList<TerminalStreamRewriter::Terminator> TerminalStreamRewriter::takeQueryTermi
     return std::exchange(m_queryTerminators, {});
 }
 
+QList<qsizetype> TerminalStreamRewriter::takeScrollbackErasures()
+{
+    return std::exchange(m_scrollbackErasures, {});
+}
+
 void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
 {
     const char *p = input.data();
@@ -215,11 +220,15 @@ void TerminalStreamRewriter::finishSequence(QByteArray &output)
     const char final = pending.back();
     const QByteArrayView parameters = pending.sliced(2, pending.size() - 3);
     bool rewritten = false;
-    if (final == 'm')
+    if (final == 'm') {
         rewritten = rewriteSgr(parameters, output);
-    else if (final == 'h' || final == 'l')
+    } else if (final == 'J' && parameters == "3") {
+        m_scrollbackErasures.append(output.size());
+        rewritten = true;
+    } else if (final == 'h' || final == 'l') {
         rewritten = parameters.startsWith('?') ? rewriteModes(parameters.sliced(1), true, final, output)
                                                : rewriteModes(parameters, false, final, output);
+    }
     if (!rewritten)
         output += m_pending;
     m_pending.clear();

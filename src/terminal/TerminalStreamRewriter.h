@@ -18,6 +18,8 @@
 // - restoring the cursor (DECRC, leaving mode 1048/1049) does not restore the character sets, so
 //   line-drawing text turned into letters: the designations saved with the
 //   cursor are re-sent.
+// - it does not erase the scrollback (CSI 3J, sent by `clear`), which it does not keep: the places
+//   are noted for the emulator;
 // - it loses an OSC string split between two writes, and a combining mark whose UTF-8 bytes are
 //   split: both are held back until complete; It also notes how each colour query (OSC 4, 10, 11)
 // was ended,
@@ -34,6 +36,10 @@ public:
 
     // How the colour queries rewritten since the last call were ended, in order.
     QList<Terminator> takeQueryTerminators();
+
+    // Where in the output rewritten since the last call the program erased the scrollback
+    // (CSI 3J, which libvterm ignores and leaves out of the output), in order.
+    QList<qsizetype> takeScrollbackErasures();
 
     // Whether an OSC payload ("11;?") asks for a colour.
     static bool isColourQuery(QByteArrayView payload);
@@ -66,4 +72,5 @@ private:
     Saved m_saved;
     QByteArray m_oscStart;
     QList<Terminator> m_queryTerminators;
+    QList<qsizetype> m_scrollbackErasures;
 };

@@ -58,6 +58,15 @@ TerminalView::TerminalView(QQuickItem *parent)
         QApplication::beep();
         emit bellRung();
     });
+    connect(&m_emulator, &TerminalEmulator::scrollbackCleared, this, [this] {
+        // The selection's line numbers and the matches counted the old lines; the view returns to
+        // the live screen.
+        m_selection.clear();
+        if (m_find.isOpen())
+            m_find.refresh(m_emulator);
+        m_scrollOffset = 0;
+        updateAll();
+    });
     connect(&m_emulator, &TerminalEmulator::scrolledUp, this, [this](int, int dropped) {
         // Lines that fell out of a full scrollback take the selection's line numbers with them.
         if (dropped > 0)

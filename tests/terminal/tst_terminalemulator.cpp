@@ -241,6 +241,30 @@ private slots:
         QCOMPARE(emulator.line(0), onScreen);
     }
 
+    // Every line, scrollback and screen, after erasing (trailing empty lines left out).
+    void erasing_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addRow("erasing the screen keeps the scrollback")
+            << QByteArray("1\r\n2\r\n3\r\n4\x1b[H\x1b[2J") << QStringList{"1", "2"};
+        QTest::addRow("clear empties the scrollback")
+            << QByteArray("1\r\n2\r\n3\r\n4\x1b[H\x1b[2J\x1b[3J") << QStringList();
+        QTest::addRow("erasing the scrollback keeps the screen")
+            << QByteArray("1\r\n2\r\n3\r\n4\x1b[3J") << QStringList{"3", "4"};
+        QTest::addRow("lines scroll into it again afterwards")
+            << QByteArray("1\r\n2\r\n3\x1b[3J\r\n4\r\n5") << QStringList{"2", "3", "4", "5"};
+    }
+
+    void erasing()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QStringList, lines);
+        TerminalEmulator emulator(QSize(10, 2), 100);
+        emulator.feed(output);
+        QCOMPARE(screenLines(emulator), lines);
+    }
+
     void scrollbackKeepsOnlyItsCapacity()
     {
         TerminalEmulator emulator(QSize(10, 2), 5);

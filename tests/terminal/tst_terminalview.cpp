@@ -238,6 +238,18 @@ private slots:
 
         m_view->feed("more\r\n");
         QCOMPARE(m_view->scrollOffset(), 0);
+
+        // `clear` empties the scrollback: neither the wheel nor find reaches the old lines.
+        QCoreApplication::sendEvent(m_view, &wheel);
+        QCOMPARE(m_view->scrollOffset(), 3);
+        m_view->feed("\x1b[H\x1b[2J\x1b[3J$ ");
+        QCOMPARE(m_view->scrollOffset(), 0);
+        QCoreApplication::sendEvent(m_view, &wheel);
+        QCOMPARE(m_view->scrollOffset(), 0);
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        for (char c : QByteArray("line"))
+            QTest::keyClick(m_window.get(), c);
+        QVERIFY(m_view->find().matches().empty());
     }
 
     void wheelOnTheAlternateScreenSendsArrows()
