@@ -73,6 +73,14 @@ void TerminalSelection::shift(int lines)
     m_first.line = std::max(0, m_first.line);
 }
 
+void TerminalSelection::dropIfChanged(const TerminalEmulator &emulator, int firstRow, int lastRow)
+{
+    const int top = emulator.scrollbackSize();
+    if (m_active && firstRow >= 0 && top + firstRow <= m_last.line && top + lastRow >= m_first.line &&
+        text(emulator) != m_text)
+        m_active = false;
+}
+
 bool TerminalSelection::contains(int line, int column) const
 {
     if (!m_active)
@@ -140,4 +148,5 @@ void TerminalSelection::update(const TerminalEmulator &emulator)
     }
     m_first = {first.line, startColumn(firstCells, first.column)};
     m_last = {last.line, endColumn(lastCells, last.column)};
+    m_text = text(emulator);
 }

@@ -23,6 +23,9 @@ public:
     void clear();
     // Lines left the top of a full scrollback: every position moves up.
     void shift(int lines);
+    // Output changed screen rows [firstRow, lastRow]: the selection goes when the text under it is
+    // no longer what was selected (rewritten or erased), so that a copy never takes other text.
+    void dropIfChanged(const TerminalEmulator &emulator, int firstRow, int lastRow);
 
     bool isEmpty() const { return !m_active; }
     TerminalPosition first() const { return m_first; }
@@ -39,4 +42,5 @@ private:
     TerminalPosition m_extent;
     TerminalPosition m_first;
     TerminalPosition m_last;
+    QString m_text; // as selected
 };

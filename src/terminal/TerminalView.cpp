@@ -128,6 +128,11 @@ void TerminalView::afterOutput()
     if (m_find.isOpen() && !m_findRefresh.isActive())
         m_findRefresh.start();
     const auto [first, last] = m_emulator.takeDamagedRows();
+    if (!m_selection.isEmpty()) {
+        m_selection.dropIfChanged(m_emulator, first, last);
+        if (m_selection.isEmpty())
+            updateAll();
+    }
     if (m_scrollOffset != 0) {
         // New output returns to the live screen.
         m_scrollOffset = 0;

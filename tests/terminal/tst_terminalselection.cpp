@@ -49,6 +49,36 @@ private slots:
         QCOMPARE(selection.text(emulator), expected);
     }
 
+    // Output after selecting "中文名.txt" on line 0: the selection stays only while the text under
+    // it does.
+    void outputOverTheSelection_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("clear, then other text in its place")
+            << QByteArray("\x1b[H\x1b[2Jecho one two three") << "";
+        QTest::addRow("erased line") << QByteArray("\x1b[1;1H\x1b[2K") << "";
+        QTest::addRow("rewritten cells") << QByteArray("\x1b[1;6Hxx") << "";
+        QTest::addRow("output on another line") << QByteArray("\r\nmore") << "中文名.txt";
+        QTest::addRow("the cursor passing over it") << QByteArray("\x1b[1;5H\x1b[3;1H") << "中文名.txt";
+        QTest::addRow("scrolled into the scrollback") << QByteArray("\r\n\r\n\r\n") << "中文名.txt";
+    }
+
+    void outputOverTheSelection()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, expected);
+        TerminalEmulator emulator(QSize(20, 3), 100);
+        emulator.feed("ls 中文名.txt  ok\r\n第二行");
+        emulator.takeDamagedRows();
+        TerminalSelection selection;
+        selection.start(emulator, {0, 6}, TerminalSelection::Mode::Words);
+        emulator.feed(output);
+        const auto [first, last] = emulator.takeDamagedRows();
+        selection.dropIfChanged(emulator, first, last);
+        QCOMPARE(selection.text(emulator), expected);
+    }
+
     void selectionReachesIntoScrollback()
     {
         TerminalEmulator emulator(QSize(10, 2), 100);

@@ -195,6 +195,9 @@ private slots:
         m_view->feed("cat 配置文件.conf now");
         QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, cellCentre(6, 0).toPoint());
         QCOMPARE(m_view->selectedText(), QStringLiteral("配置文件.conf"));
+        // Erased and written over: nothing is left selected to copy.
+        m_view->feed("\x1b[H\x1b[2Jecho one two three");
+        QCOMPARE(m_view->selectedText(), QString());
     }
 
     void inputMethodComposesAtTheCursor()
