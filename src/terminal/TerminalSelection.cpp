@@ -142,9 +142,15 @@ void TerminalSelection::update(const TerminalEmulator &emulator)
         break;
     }
     case Mode::Lines:
-        first.column = 0;
-        last.column = std::max(0, static_cast<int>(lastCells.size()) - 1);
-        break;
+        // Whole lines of the program, with every row its text wrapped over.
+        while (first.line > 0 && emulator.line(first.line - 1).wrapped)
+            --first.line;
+        while (last.line + 1 < emulator.lineCount() && emulator.line(last.line).wrapped)
+            ++last.line;
+        m_first = {first.line, 0};
+        m_last = {last.line, std::max(0, emulator.size().width() - 1)};
+        m_text = text(emulator);
+        return;
     }
     m_first = {first.line, startColumn(firstCells, first.column)};
     m_last = {last.line, endColumn(lastCells, last.column)};

@@ -18,7 +18,7 @@ private slots:
         const int characters = int(TerminalSelection::Mode::Characters);
         const int words = int(TerminalSelection::Mode::Words);
         const int lines = int(TerminalSelection::Mode::Lines);
-        // Line 0: "ls 中文名.txt  ok", line 1: "第二行"
+        // Line 0: "ls 中文名.txt  ok", line 1: "第二行", lines 2 and 3: one line wrapped over both
         QTest::addRow("plain drag") << characters << QPoint(0, 0) << QPoint(1, 0) << "ls";
         QTest::addRow("ending on the first half takes the whole character")
             << characters << QPoint(0, 0) << QPoint(3, 0) << "ls 中";
@@ -33,6 +33,10 @@ private slots:
         QTest::addRow("triple-click a line") << lines << QPoint(4, 1) << QPoint(4, 1) << "第二行";
         QTest::addRow("lines dragged over two")
             << lines << QPoint(4, 0) << QPoint(0, 1) << "ls 中文名.txt  ok\n第二行";
+        QTest::addRow("triple-click the start of a wrapped line")
+            << lines << QPoint(3, 2) << QPoint(3, 2) << "a long line that wraps over";
+        QTest::addRow("triple-click the wrapped part of a line")
+            << lines << QPoint(3, 3) << QPoint(3, 3) << "a long line that wraps over";
     }
 
     void selection()
@@ -41,8 +45,8 @@ private slots:
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
         QFETCH(QString, expected);
-        TerminalEmulator emulator(QSize(20, 3), 100);
-        emulator.feed("ls 中文名.txt  ok\r\n第二行");
+        TerminalEmulator emulator(QSize(20, 4), 100);
+        emulator.feed("ls 中文名.txt  ok\r\n第二行\r\na long line that wraps over");
         TerminalSelection selection;
         selection.start(emulator, {from.y(), from.x()}, TerminalSelection::Mode(mode));
         selection.extend(emulator, {to.y(), to.x()});
