@@ -13,13 +13,17 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qtqml-workerscript qml6-module-qt-labs-platform
+  # the desktop's own file chooser (portal, GTK) and Qt's texts in Chinese for Qt's own dialog
+  qt6-xdgdesktopportal-platformtheme qt6-gtk-platformtheme qt6-translations-l10n
   # storage, keyring, terminal, Markdown, text
-  libsqlite3-dev libsecret-1-dev libsecret-tools libvterm-dev
+  libsqlite3-dev libsecret-1-dev libsecret-tools libglib2.0-dev libvterm-dev
   libmd4c-dev libmd4c-html0-dev libicu-dev
   # tests, benchmarks, fuzzing
   libbenchmark-dev clang-14 libfuzzer-14-dev
   # real peers in tests
   openssh-server openssh-client dbus gnome-keyring xvfb
+  # keys and window lookups for dialogs that Qt does not draw
+  xdotool
   # validating the installed desktop files
   desktop-file-utils appstream
   # fonts and icons

@@ -1,6 +1,7 @@
 #include "TidewickApp.h"
 
 #include "AppStore.h"
+#include "ApplicationArguments.h"
 #include "CommandLine.h"
 #include "FirstFrameReport.h"
 #include "ModelContainer.h"
@@ -13,10 +14,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QJSEngine>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -78,11 +82,9 @@ int TidewickApp::run(int &argc, char **argv)
     if (!container)
         return reportUnopenableStore(argc, argv, container.error());
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tidewick"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tidewick"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("dev.kelvar.tidewick"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tidewick/dev.kelvar.tidewick.svg")));
+    ApplicationArguments arguments(argc, argv);
+    QApplication app(arguments.count(), arguments.values());
+    prepareApplication();
 
     // A second launch brings the running window to the front instead of opening another.
     RunningInstance instance;
@@ -101,6 +103,20 @@ int TidewickApp::run(int &argc, char **argv)
     QObject::connect(&instance, &RunningInstance::activationRequested, &tidewick,
                      &TidewickApp::showMainWindow);
     return app.exec();
+}
+
+void TidewickApp::prepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Tidewick"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tidewick"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("dev.kelvar.tidewick"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tidewick/dev.kelvar.tidewick.svg")));
+    // Qt's own texts (its file dialog, the standard buttons it names for GTK's chooser) in the
+    // application's language, whatever the session's.
+    auto *translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }
 
 void TidewickApp::prepareEngine(QQmlEngine &engine)

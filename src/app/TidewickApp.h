@@ -38,6 +38,8 @@ public:
     // The whole life of the process: open the store (or report why not), show the main window.
     static int run(int &argc, char **argv);
 
+    // Names, icon and Qt's own texts in Chinese, once the application object exists.
+    static void prepareApplication();
     // What every engine that shows our views needs: the import path of the Tidewick module.
     static void prepareEngine(QQmlEngine &engine);
 

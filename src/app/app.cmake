@@ -2,6 +2,7 @@
 # the probe runner, the command line and the application object.
 target_sources(tidewickcore PRIVATE
     app/AppearanceMode.h
+    app/ApplicationArguments.cpp app/ApplicationArguments.h
     app/AppStore.cpp app/AppStore.h
     app/CommandLine.cpp app/CommandLine.h
     app/FirstFrameReport.cpp app/FirstFrameReport.h
@@ -17,4 +18,5 @@ target_sources(tidewickcore PRIVATE
     app/TidewickApp.cpp app/TidewickApp.h
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(tidewickcore PUBLIC PkgConfig::GIO)
 target_compile_definitions(tidewickcore PRIVATE TIDEWICK_VERSION="${PROJECT_VERSION}")

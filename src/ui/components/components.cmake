@@ -1,13 +1,15 @@
 # The shared theme, small views, icons and the wrapping layout used by every view.
 target_sources(tidewickcore PRIVATE
     ui/components/Appearance.cpp ui/components/Appearance.h
+    ui/components/ChooserEnvironment.cpp ui/components/ChooserEnvironment.h
     ui/components/DesktopColorScheme.cpp ui/components/DesktopColorScheme.h
+    ui/components/FileChooser.cpp ui/components/FileChooser.h
     ui/components/FlowLayout.cpp ui/components/FlowLayout.h
     ui/components/IconTable.cpp ui/components/IconTable.h
     ui/components/SymbolIcon.cpp ui/components/SymbolIcon.h
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tidewickcore PUBLIC Qt6::DBus)
+target_link_libraries(tidewickcore PUBLIC Qt6::DBus PkgConfig::GIO)
 
 qt_add_resources(tidewickcore "symbol_icons"
     PREFIX /icons

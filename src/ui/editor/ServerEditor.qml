@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
-import Qt.labs.platform as Platform
 import Tidewick
 
 // The server editor sheet for App.store.editingServer (null: a new server). The window shows it
@@ -222,6 +220,7 @@ Item {
                                 onTextEdited: form.privateKeyPath = text
                             }
                             BorderedButton {
+                                objectName: "chooseKey"
                                 text: "选择…"
                                 onClicked: keyDialog.open()
                             }
@@ -435,14 +434,13 @@ Item {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: keyDialog
+        objectName: "keyDialog"
         title: "选择私钥文件（不会被复制）"
-        fileMode: FileDialog.OpenFile
-        currentFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation) + "/.ssh"
-        onAccepted: {
-            form.privateKeyPath = decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, ""))
-        }
+        folder: "~/.ssh"
+        showHidden: true
+        onAccepted: form.privateKeyPath = selectedPath
     }
 
     AlertDialog {

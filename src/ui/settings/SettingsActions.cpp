@@ -70,12 +70,15 @@ QString SettingsActions::defaultExportName(const QDate &date)
            QStringLiteral(".json");
 }
 
+QString SettingsActions::backupFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() || !QDir(documents).exists() ? QDir::homePath() : documents;
+}
+
 QUrl SettingsActions::suggestedExportFile()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    return QUrl::fromLocalFile(QDir(folder).filePath(defaultExportName()));
+    return QUrl::fromLocalFile(QDir(backupFolder()).filePath(defaultExportName()));
 }
 
 void SettingsActions::revealDatabase()

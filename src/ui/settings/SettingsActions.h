@@ -47,7 +47,10 @@ public:
 
     // The save dialog's suggestion, with today's local date.
     Q_INVOKABLE static QString defaultExportName(const QDate &date = QDate::currentDate());
-    // That name in the user's documents folder (the home folder without one).
+    // Where backups go and come from first: the user's documents folder, the home folder
+    // without one.
+    Q_INVOKABLE static QString backupFolder();
+    // The suggested name in that folder.
     Q_INVOKABLE static QUrl suggestedExportFile();
 
     Q_INVOKABLE void revealDatabase();

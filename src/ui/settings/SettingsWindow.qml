@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tidewick
@@ -200,22 +199,22 @@ ApplicationWindow {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: exportDialog
         objectName: "exportDialog"
         title: "导出备份…"
-        fileMode: FileDialog.SaveFile
+        saving: true
         defaultSuffix: "json"
         nameFilters: ["JSON (*.json)"]
         onAccepted: actions.exportTo(selectedFile)
     }
 
-    FileDialog {
+    FileChooser {
         id: importDialog
         objectName: "importDialog"
         title: "导入备份…"
-        fileMode: FileDialog.OpenFile
         nameFilters: ["JSON (*.json)"]
+        folder: actions.backupFolder()
         onAccepted: actions.importFrom(selectedFile)
     }
 
