@@ -114,4 +114,15 @@ ApplicationArguments::ApplicationArguments(int argc, char **argv)
         m_pointers.push_back(argument.data());
     m_count = int(m_arguments.size());
     m_pointers.push_back(nullptr);
+    if (!m_platformTheme.isEmpty() && !qEnvironmentVariableIsSet("GDK_GL")) {
+        qputenv("GDK_GL", "disable");
+        m_gdkGlDisabled = true;
+    }
+}
+
+void ApplicationArguments::applicationCreated()
+{
+    if (m_gdkGlDisabled)
+        qunsetenv("GDK_GL");
+    m_gdkGlDisabled = false;
 }

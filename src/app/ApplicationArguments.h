@@ -28,9 +28,17 @@ public:
     // The theme asked for, or empty when Qt's own choice stands.
     const QByteArray &platformTheme() const { return m_platformTheme; }
 
+    // GTK starts with the application object and probes OpenGL as it opens the display, which
+    // on a machine without a GPU driver loads Mesa's LLVM (about 45 MB) for nothing: GTK only
+    // draws the file chooser here, without OpenGL. So GDK_GL=disable is set while the object is
+    // made (unless the person set GDK_GL); call this once it exists, so that the programs the
+    // application starts do not inherit it.
+    void applicationCreated();
+
 private:
     std::vector<QByteArray> m_arguments;
     std::vector<char *> m_pointers;
     int m_count = 0;
     QByteArray m_platformTheme;
+    bool m_gdkGlDisabled = false;
 };

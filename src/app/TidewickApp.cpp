@@ -84,6 +84,7 @@ int TidewickApp::run(int &argc, char **argv)
 
     ApplicationArguments arguments(argc, argv);
     QApplication app(arguments.count(), arguments.values());
+    arguments.applicationCreated();
     prepareApplication();
 
     // A second launch brings the running window to the front instead of opening another.

@@ -6,7 +6,8 @@
 
 // Which platform theme the application asks Qt for, so that its file dialogs are the desktop's
 // own: never against the person's choice, never GTK without an X11 or Wayland display (GTK would
-// end the process), GTK's chooser when the session bus has no portal offering one.
+// end the process), GTK's chooser when the session bus has no portal offering one; and GTK starts
+// without OpenGL.
 class TestApplicationArguments : public QObject {
     Q_OBJECT
 
@@ -84,6 +85,7 @@ private slots:
         qunsetenv("WAYLAND_DISPLAY");
         setOrUnset("DBUS_SESSION_BUS_ADDRESS", sessionBus ? QString::fromUtf8(m_busAddress) : QString());
         qputenv("XDG_RUNTIME_DIR", m_runtime.filePath(QStringLiteral("no-bus-here")).toUtf8());
+        qunsetenv("GDK_GL");
 
         QList<QByteArray> given{"tidewick"};
         for (const QString &option : options)
@@ -101,6 +103,27 @@ private slots:
         if (!expected.isEmpty())
             given << "-platformtheme" << expected.toUtf8();
         QCOMPARE(made, given);
+
+        // GTK starts without OpenGL, and only GTK: programs started later do not inherit that.
+        QCOMPARE(qgetenv("GDK_GL"), expected.isEmpty() ? QByteArray() : QByteArrayLiteral("disable"));
+        arguments.applicationCreated();
+        QVERIFY(!qEnvironmentVariableIsSet("GDK_GL"));
+    }
+
+    void keepsThePersonsGdkGl()
+    {
+        qunsetenv("QT_QPA_PLATFORMTHEME");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", ":5");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("GDK_GL", "always");
+        char program[] = "tidewick";
+        char *argv[] = {program, nullptr};
+        ApplicationArguments arguments(1, argv);
+        QCOMPARE(arguments.platformTheme(), QByteArrayLiteral("gtk3"));
+        QCOMPARE(qgetenv("GDK_GL"), QByteArrayLiteral("always"));
+        arguments.applicationCreated();
+        QCOMPARE(qgetenv("GDK_GL"), QByteArrayLiteral("always"));
     }
 };
 

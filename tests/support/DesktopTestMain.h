@@ -23,6 +23,7 @@
         }                                                                                                    \
         ApplicationArguments arguments(argc, argv);                                                          \
         QApplication app(arguments.count(), arguments.values());                                             \
+        arguments.applicationCreated();                                                                      \
         TidewickApp::prepareApplication();                                                                   \
         TestObject test;                                                                                     \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
