@@ -54,7 +54,7 @@ TerminalEmulator::TerminalEmulator(QSize cells, int scrollbackCapacity, QObject 
     m_state = vterm_obtain_state(m_vterm);
     vterm_state_set_callbacks(m_state, &callbacks, this);
     static const VTermParserCallbacks fallbacks = {
-        nullptr, nullptr, nullptr, nullptr, &TerminalEmulator::onOsc, nullptr, nullptr};
+        nullptr, nullptr, nullptr, &TerminalEmulator::onCsi, &TerminalEmulator::onOsc, nullptr, nullptr};
     vterm_state_set_unrecognised_fallbacks(m_state, &fallbacks, this);
 
     const VTermColor foreground = vtermColor(TerminalTheme::viewForeground());
@@ -235,6 +235,27 @@ void TerminalEmulator::updatePenForeground()
                            : m_penForeground;
 }
 
+void TerminalEmulator::updatePenUnderline()
+{
+    TerminalCell::Underline style = TerminalCell::NoUnderline;
+    switch (m_vtermUnderline) {
+    case VTERM_UNDERLINE_SINGLE:
+        style = m_fontUnderline == TerminalStreamRewriter::Underline::Dotted   ? TerminalCell::DottedUnderline
+                : m_fontUnderline == TerminalStreamRewriter::Underline::Dashed ? TerminalCell::DashedUnderline
+                                                                               : TerminalCell::SingleUnderline;
+        break;
+    case VTERM_UNDERLINE_DOUBLE:
+        style = TerminalCell::DoubleUnderline;
+        break;
+    case VTERM_UNDERLINE_CURLY:
+        style = TerminalCell::CurlyUnderline;
+        break;
+    default:
+        break;
+    }
+    m_pen.glyph = (m_pen.glyph & ~TerminalCell::UnderlineMask) | style;
+}
+
 int TerminalEmulator::onPutGlyph(VTermGlyphInfo *info, VTermPos pos, void *user)
 {
     auto *self = static_cast<TerminalEmulator *>(user);
@@ -290,6 +311,8 @@ int TerminalEmulator::onInitPen(void *user)
     auto *self = static_cast<TerminalEmulator *>(user);
     self->m_pen = TerminalCell{};
     self->m_penForeground = TerminalCell::DefaultColor;
+    self->m_vtermUnderline = VTERM_UNDERLINE_OFF;
+    self->m_fontUnderline = TerminalStreamRewriter::Underline::Other;
     return 1;
 }
 
@@ -302,10 +325,8 @@ int TerminalEmulator::onSetPenAttr(VTermAttr attr, VTermValue *value, void *user
         self->updatePenForeground();
         break;
     case VTERM_ATTR_UNDERLINE:
-        // Curly underlines are drawn as single ones.
-        self->setPenFlag(TerminalCell::Underline,
-                         value->number != 0 && value->number != VTERM_UNDERLINE_DOUBLE);
-        self->setPenFlag(TerminalCell::DoubleUnderline, value->number == VTERM_UNDERLINE_DOUBLE);
+        self->m_vtermUnderline = value->number;
+        self->updatePenUnderline();
         break;
     case VTERM_ATTR_ITALIC:
         self->setPenFlag(TerminalCell::Italic, value->boolean);
@@ -319,6 +340,8 @@ int TerminalEmulator::onSetPenAttr(VTermAttr attr, VTermValue *value, void *user
     case VTERM_ATTR_FONT: // see TerminalStreamRewriter
         self->setPenFlag(TerminalCell::Dim, TerminalStreamRewriter::fontIsDim(value->number));
         self->setPenFlag(TerminalCell::Hidden, TerminalStreamRewriter::fontIsHidden(value->number));
+        self->m_fontUnderline = TerminalStreamRewriter::fontUnderline(value->number);
+        self->updatePenUnderline();
         break;
     case VTERM_ATTR_FOREGROUND:
         self->m_penForeground = self->compactColor(value->color, true);
@@ -393,6 +416,36 @@ void TerminalEmulator::onOutput(const char *bytes, size_t length, void *user)
         QByteArray(bytes, static_cast<qsizetype>(length)));
 }
 
+int TerminalEmulator::onCsi(const char *leader, const long args[], int argCount, const char *intermediates,
+                            char command, void *user)
+{
+    auto *self = static_cast<TerminalEmulator *>(user);
+    const QByteArrayView lead(leader ? leader : "");
+    const bool plain = lead.isEmpty() && (!intermediates || !*intermediates);
+    const long first = argCount > 0 ? CSI_ARG(args[0]) : CSI_ARG_MISSING;
+    if (plain && command == 't') {
+        // Sizes, as xterm reports them: the text area and a cell in pixels, the text area in cells.
+        const QSize cells = self->size();
+        const QSize cell = self->m_cellPixels;
+        if (first == 14)
+            emit self->sendRequested("\x1b[4;" + QByteArray::number(cells.height() * cell.height()) + ';' +
+                                     QByteArray::number(cells.width() * cell.width()) + 't');
+        else if (first == 16)
+            emit self->sendRequested("\x1b[6;" + QByteArray::number(cell.height()) + ';' +
+                                     QByteArray::number(cell.width()) + 't');
+        else if (first == 18)
+            emit self->sendRequested("\x1b[8;" + QByteArray::number(cells.height()) + ';' +
+                                     QByteArray::number(cells.width()) + 't');
+        return 1;
+    }
+    if (lead == ">" && command == 'q' && (first == CSI_ARG_MISSING || first == 0)) {
+        // XTVERSION: the terminal's name and version.
+        emit self->sendRequested(QByteArrayLiteral("\x1bP>|Tidewick(" TIDEWICK_VERSION ")\x1b\\"));
+        return 1;
+    }
+    return 0;
+}
+
 int TerminalEmulator::onOsc(const char *command, size_t length, void *user)
 {
     auto *self = static_cast<TerminalEmulator *>(user);
@@ -419,15 +472,17 @@ void TerminalEmulator::answerColourQuery(QByteArrayView query)
                 answer += "\x1b]4;" + items[i] + ';' + xtermColour(TerminalTheme::paletteColor(index)) + end;
         }
     } else {
-        // "10;?" and "11;?"; "10;?;?" asks for the following colours too.
+        // "10;?", "11;?" and "12;?" (the cursor, drawn in the text's colour); "10;?;?" asks for the
+        // following colours too.
         const int first = items[0].toInt();
-        for (qsizetype i = 1; i < items.size() && first + i - 1 <= 11; ++i) {
+        for (qsizetype i = 1; i < items.size() && first + i - 1 <= 12; ++i) {
             if (items[i] != "?")
                 continue;
-            const bool foreground = (first + i - 1 == 10) != m_reverseScreen;
+            const int which = first + static_cast<int>(i) - 1;
+            const bool foreground = (which != 11) != m_reverseScreen;
             const QColor colour =
                 foreground ? TerminalTheme::viewForeground() : TerminalTheme::viewBackground();
-            answer += "\x1b]" + QByteArray::number(first + i - 1) + ';' + xtermColour(colour) + end;
+            answer += "\x1b]" + QByteArray::number(which) + ';' + xtermColour(colour) + end;
         }
     }
     if (!answer.isEmpty())

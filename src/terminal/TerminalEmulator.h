@@ -36,6 +36,9 @@ public:
     QSize size() const { return m_screen.size(); }
     void resize(QSize cells);
 
+    // The size of a cell on screen, for programs that ask for sizes in pixels.
+    void setCellPixelSize(QSize size) { m_cellPixels = size; }
+
     void feed(QByteArrayView bytes);
     void feedText(const QString &text);
 
@@ -94,6 +97,8 @@ private:
     static int onResize(int rows, int cols, VTermPos *delta, void *user);
     static int onSetLineInfo(int row, const VTermLineInfo *newInfo, const VTermLineInfo *oldInfo, void *user);
     static void onOutput(const char *bytes, size_t length, void *user);
+    static int onCsi(const char *leader, const long args[], int argCount, const char *intermediates,
+                     char command, void *user);
     static int onOsc(const char *command, size_t length, void *user);
 
     // Hands rewritten output to libvterm.
@@ -102,6 +107,8 @@ private:
     // The pen's foreground as drawn: bold with one of the first eight colours shows its bright
     // twin.
     void updatePenForeground();
+    // The pen's underline from libvterm's (single, double, curly) and the font's (dotted, dashed).
+    void updatePenUnderline();
 
     uint32_t compactColor(VTermColor color, bool foreground) const;
     void setPenFlag(TerminalCell::Flag flag, bool on);
@@ -117,9 +124,12 @@ private:
     QList<TerminalStreamRewriter::Terminator> m_queryTerminators;
     TerminalCell m_pen;
     uint32_t m_penForeground = TerminalCell::DefaultColor; // as the program set it
+    int m_vtermUnderline = VTERM_UNDERLINE_OFF;
+    TerminalStreamRewriter::Underline m_fontUnderline = TerminalStreamRewriter::Underline::Other;
     QPoint m_cursor;
     bool m_cursorVisible = true;
     CursorShape m_cursorShape = CursorShape::Block;
     bool m_reverseScreen = false;
     int m_mouseMode = VTERM_PROP_MOUSE_NONE;
+    QSize m_cellPixels{8, 16};
 };

@@ -89,6 +89,10 @@ std::optional<QByteArray> legacyBytes(int key, Qt::KeyboardModifiers modifiers, 
     if (modifiers & Qt::ControlModifier) {
         if (const auto byte = controlByte(key))
             return QByteArray(1, *byte);
+        // Ctrl with punctuation or a digit that has no control character (Ctrl+, opens the
+        // settings) is left to the window instead of typing the plain character.
+        if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+            return std::nullopt;
     }
     if (text.isEmpty() || text.front().category() == QChar::Other_Control)
         return std::nullopt;
@@ -100,6 +104,13 @@ std::optional<QByteArray> legacyBytes(int key, Qt::KeyboardModifiers modifiers, 
 std::optional<TerminalKeyStroke> TerminalKeyboard::translate(int key, Qt::KeyboardModifiers modifiers,
                                                              const QString &text)
 {
+    // Keypad 5 without NumLock (Begin), as xterm sends it: CSI E, with modifiers CSI 1;m E.
+    if (key == Qt::Key_Clear) {
+        const int parameter = 1 + TerminalKeyboard::modifiers(modifiers);
+        return TerminalKeyStroke{parameter == 1 ? QByteArray("\x1b[E")
+                                                : "\x1b[1;" + QByteArray::number(parameter) + 'E',
+                                 VTERM_KEY_NONE, VTERM_MOD_NONE};
+    }
     if (const VTermKey named = namedKey(key); named != VTERM_KEY_NONE)
         return TerminalKeyStroke{{}, named, TerminalKeyboard::modifiers(modifiers)};
 

@@ -51,7 +51,7 @@ void TerminalLine::appendText(QString &text, int from, int to) const
             continue;
         }
         text += QChar::fromUcs4(c);
-        if (!cell.has(TerminalCell::Combined))
+        if (marks.empty())
             continue;
         if (const TerminalMarks *entry = marksAt(column)) {
             for (char32_t mark : entry->marks) {

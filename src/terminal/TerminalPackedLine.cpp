@@ -2,10 +2,10 @@
 
 namespace {
 
-// Wide, Continuation and Combined follow from the characters and marks; the runs keep the rest.
-constexpr uint32_t StyleFlags = TerminalCell::Bold | TerminalCell::Italic | TerminalCell::Underline |
-                                TerminalCell::DoubleUnderline | TerminalCell::Reverse | TerminalCell::Strike |
-                                TerminalCell::Dim | TerminalCell::Hidden;
+// Wide and Continuation follow from the characters; the runs keep the rest.
+constexpr uint32_t StyleFlags = TerminalCell::Bold | TerminalCell::Italic | TerminalCell::UnderlineMask |
+                                TerminalCell::Reverse | TerminalCell::Strike | TerminalCell::Dim |
+                                TerminalCell::Hidden;
 constexpr int StyleShift = 21;
 
 } // namespace
@@ -70,7 +70,5 @@ TerminalLine TerminalPackedLine::line() const
             cell.glyph |= c;
         }
     }
-    for (const TerminalMarks &marks : m_marks)
-        cells[marks.column].glyph |= TerminalCell::Combined;
     return line;
 }

@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -52,6 +53,7 @@ void TerminalRenderer::setFontSize(qreal size)
     m_cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
     m_cellHeight = std::round(metrics.height() * LineSpacing);
     m_baseline = std::round((m_cellHeight - metrics.height()) / 2 + metrics.ascent());
+    m_lineWidth = std::max<qreal>(1, std::round(metrics.lineWidth()));
 }
 
 QColor TerminalRenderer::color(uint32_t color, bool foreground) const
@@ -154,20 +156,18 @@ void TerminalRenderer::paintRun(QPainter *painter, qreal y, const TerminalLine &
         if (cell.has(TerminalCell::Continuation))
             continue;
         const char32_t c = cell.codepoint();
+        const TerminalMarks *marks = line.marks.empty() ? nullptr : line.marksAt(column);
         // Wide characters, characters with marks, and narrow ones beyond the Latin letters that may
         // come from a fallback font with other advances, are placed in their own cells so the
         // columns stay aligned.
-        if (cell.has(TerminalCell::Wide) || cell.has(TerminalCell::Combined) ||
-            c >= FirstPlacedIndividually) {
+        if (cell.has(TerminalCell::Wide) || marks || c >= FirstPlacedIndividually) {
             flush();
             const QRectF box(column * m_cellWidth, y, m_cellWidth, m_cellHeight);
-            if (!cell.has(TerminalCell::Combined) &&
-                TerminalBoxDrawing::draw(painter, box, c, colors.foreground))
+            if (!marks && TerminalBoxDrawing::draw(painter, box, c, colors.foreground))
                 continue;
             QString glyph = QString::fromUcs4(&c, 1);
             int span = cell.has(TerminalCell::Wide) ? 2 : 1;
-            if (const TerminalMarks *marks =
-                    cell.has(TerminalCell::Combined) ? line.marksAt(column) : nullptr) {
+            if (marks) {
                 for (char32_t mark : marks->marks) {
                     if (mark != 0)
                         glyph += QChar::fromUcs4(mark);
@@ -190,15 +190,59 @@ void TerminalRenderer::paintRun(QPainter *painter, qreal y, const TerminalLine &
     }
     flush();
 
-    if (style.has(TerminalCell::Underline) || style.has(TerminalCell::DoubleUnderline)) {
-        const qreal underlineY = y + m_baseline + 2.5;
-        painter->drawLine(QPointF(left, underlineY), QPointF(left + width, underlineY));
-        if (style.has(TerminalCell::DoubleUnderline))
-            painter->drawLine(QPointF(left, underlineY + 2), QPointF(left + width, underlineY + 2));
-    }
+    if (style.underline() != TerminalCell::NoUnderline)
+        paintUnderline(painter, y, from, to, style.underline(), colors.foreground);
     if (style.has(TerminalCell::Strike)) {
         const qreal strikeY = y + m_cellHeight / 2 + 0.5;
         painter->drawLine(QPointF(left, strikeY), QPointF(left + width, strikeY));
+    }
+}
+
+void TerminalRenderer::paintUnderline(QPainter *painter, qreal y, int from, int to,
+                                      TerminalCell::Underline style, const QColor &color) const
+{
+    // On whole pixels, so that lines stay sharp; dots, dashes and waves are laid out from the
+    // start of each cell, so that neighbouring runs continue them.
+    const qreal thickness = m_lineWidth;
+    const qreal top = std::round(y + m_baseline + 2);
+    const qreal left = std::round(from * m_cellWidth);
+    const qreal right = std::round((to + 1) * m_cellWidth);
+    switch (style) {
+    case TerminalCell::DoubleUnderline:
+        painter->fillRect(QRectF(left, top - thickness, right - left, thickness), color);
+        painter->fillRect(QRectF(left, top + thickness, right - left, thickness), color);
+        return;
+    case TerminalCell::DottedUnderline:
+        for (qreal x = left; x < right; x += 2 * thickness)
+            painter->fillRect(QRectF(x, top, std::min(thickness, right - x), thickness), color);
+        return;
+    case TerminalCell::DashedUnderline:
+        for (int column = from; column <= to; ++column) {
+            const qreal start = std::round(column * m_cellWidth + m_cellWidth * 0.2);
+            painter->fillRect(QRectF(start, top, std::round(m_cellWidth * 0.6), thickness), color);
+        }
+        return;
+    case TerminalCell::CurlyUnderline: {
+        // One wave per cell, between the underline's place and a little below it.
+        const qreal amplitude = std::max<qreal>(1, thickness);
+        QPainterPath wave;
+        wave.moveTo(left, top);
+        for (int column = from; column <= to; ++column) {
+            const qreal start = column * m_cellWidth;
+            wave.quadTo(start + m_cellWidth / 4, top - 2 * amplitude, start + m_cellWidth / 2, top);
+            wave.quadTo(start + m_cellWidth * 3 / 4, top + 2 * amplitude, start + m_cellWidth, top);
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(color, thickness, Qt::SolidLine, Qt::FlatCap));
+        painter->drawPath(wave.translated(0, thickness / 2));
+        painter->restore();
+        return;
+    }
+    default:
+        painter->fillRect(QRectF(left, top, right - left, thickness), color);
+        return;
     }
 }
 
@@ -206,6 +250,11 @@ void TerminalRenderer::drawGlyph(QPainter *painter, qreal x, qreal y, const QStr
                                  bool colourGlyph) const
 {
     const qreal width = cells * m_cellWidth;
+    if (!colourGlyph && glyph.size() > 2) {
+        const QList<uint> codepoints = glyph.toUcs4();
+        if (codepoints.size() > 2)
+            return drawStackedMarks(painter, x, y, codepoints, cells);
+    }
     if (!colourGlyph) {
         const QFontMetricsF metrics(painter->font());
         const qreal left = x + (width - metrics.horizontalAdvance(glyph)) / 2;
@@ -241,12 +290,46 @@ void TerminalRenderer::drawGlyph(QPainter *painter, qreal x, qreal y, const QStr
     painter->restore();
 }
 
+void TerminalRenderer::drawStackedMarks(QPainter *painter, qreal x, qreal y, const QList<uint> &codepoints,
+                                        int cells) const
+{
+    // The base with its first mark as the font places them; fonts rarely place a second mark on
+    // the first, so each further mark goes above what is drawn so far (or below, for marks that
+    // belong under the letter), centred in the cell.
+    const QString pair = QString::fromUcs4(reinterpret_cast<const char32_t *>(codepoints.data()), 2);
+    drawGlyph(painter, x, y, pair, cells, false);
+    const QFontMetricsF metrics(painter->font());
+    const qreal width = cells * m_cellWidth;
+    const QRectF ink = metrics.tightBoundingRect(pair).translated(
+        x + (width - metrics.horizontalAdvance(pair)) / 2, y + m_baseline);
+    qreal above = ink.top();
+    qreal below = ink.bottom();
+    for (qsizetype i = 2; i < codepoints.size(); ++i) {
+        const char32_t codepoint = codepoints[i];
+        const QString mark = QString::fromUcs4(&codepoint, 1);
+        const QRectF markInk = metrics.tightBoundingRect(mark);
+        const int combiningClass = QChar::combiningClass(codepoint);
+        const bool under = combiningClass == 202 || combiningClass == 218 || combiningClass == 220 ||
+                           combiningClass == 222 || combiningClass == 233;
+        qreal baseline = 0;
+        if (under) {
+            baseline = below + 1 - markInk.top();
+            below = baseline + markInk.bottom();
+        } else {
+            baseline = above - 1 - markInk.bottom();
+            above = baseline + markInk.top();
+        }
+        painter->drawText(QPointF(x + width / 2 - markInk.center().x(), baseline), mark);
+    }
+}
+
 void TerminalRenderer::paintCursor(QPainter *painter, QPoint cell, const TerminalCell &under,
                                    TerminalEmulator::CursorShape shape, bool focused) const
 {
     const int cells = under.has(TerminalCell::Wide) ? 2 : 1;
     const QRectF rect(cell.x() * m_cellWidth, cell.y() * m_cellHeight, cells * m_cellWidth, m_cellHeight);
-    const QColor caret = TerminalTheme::viewForeground();
+    // The default foreground as drawn, so that it shows on the reversed screen too.
+    const QColor caret = color(TerminalCell::DefaultColor, true);
     if (!focused) {
         painter->setPen(QPen(caret, 1));
         painter->setBrush(Qt::NoBrush);

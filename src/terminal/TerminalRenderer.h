@@ -55,6 +55,10 @@ private:
     const QFont &fontFor(const TerminalCell &cell) const;
     void paintRun(QPainter *painter, qreal y, const TerminalLine &line, int from, int to,
                   Highlight highlight) const;
+    // A character with two or more combining marks, the marks stacked.
+    void drawStackedMarks(QPainter *painter, qreal x, qreal y, const QList<uint> &codepoints, int cells) const;
+    void paintUnderline(QPainter *painter, qreal y, int from, int to, TerminalCell::Underline style,
+                        const QColor &color) const;
     // The character of one cell with its marks, centred in its `cells` cells; colour emoji fill
     // them.
     void drawGlyph(QPainter *painter, qreal x, qreal y, const QString &glyph, int cells,
@@ -65,5 +69,6 @@ private:
     qreal m_cellWidth = 8;
     qreal m_cellHeight = 16;
     qreal m_baseline = 12;
+    qreal m_lineWidth = 1; // of underlines, in whole pixels
     bool m_reverseScreen = false;
 };

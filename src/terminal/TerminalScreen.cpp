@@ -72,8 +72,7 @@ void TerminalScreen::putWithCare(int row, int column, const TerminalCell &cell, 
 
     const bool beforeContinuation = after < columns && cells[after].has(TerminalCell::Continuation);
     const auto blankOut = [&](int at) {
-        if (cells[at].has(TerminalCell::Combined))
-            line.clearMarks(at, at + 1);
+        line.clearMarks(at, at + 1);
         cells[at].glyph = U' ';
     };
     // Writing over half of a wide character leaves a blank in its other half.
@@ -81,20 +80,15 @@ void TerminalScreen::putWithCare(int row, int column, const TerminalCell &cell, 
         blankOut(column - 1);
     if (beforeContinuation)
         blankOut(after);
-    if (cells[column].has(TerminalCell::Combined))
-        line.clearMarks(column, column + 1);
+    line.clearMarks(column, column + 1);
     cells[column] = cell;
-    if (markCount > 0) {
-        cells[column].glyph |= TerminalCell::Combined;
+    if (markCount > 0)
         line.setMarks(column, reinterpret_cast<const char32_t *>(marks), markCount);
-    }
     if (width == 2) {
         cells[column].glyph |= TerminalCell::Wide;
         if (column + 1 < columns) {
-            if (cells[column + 1].has(TerminalCell::Combined))
-                line.clearMarks(column + 1, column + 2);
-            cells[column + 1] = {TerminalCell::Continuation |
-                                     (cell.flags() & ~(TerminalCell::Wide | TerminalCell::Combined)),
+            line.clearMarks(column + 1, column + 2);
+            cells[column + 1] = {TerminalCell::Continuation | (cell.flags() & ~uint32_t(TerminalCell::Wide)),
                                  cell.foreground, cell.background};
         }
     }

@@ -39,8 +39,9 @@ public:
         // Plain text over plain text, away from the right edge (nearly always): nothing else to do.
         if (width == 1 && markCount == 0 && m_wrapRow < 0 && row >= 0 && row < m_size.height() &&
             column >= 0 && column + 2 < m_size.width()) {
-            TerminalCell *cells = line(row).cells.data() + column;
-            if (!(cells[0].glyph & (TerminalCell::Continuation | TerminalCell::Combined)) &&
+            TerminalLine &target = line(row);
+            TerminalCell *cells = target.cells.data() + column;
+            if (target.marks.empty() && !cells[0].has(TerminalCell::Continuation) &&
                 !cells[1].has(TerminalCell::Continuation)) {
                 cells[0] = cell;
                 damage(row, row);

@@ -70,8 +70,18 @@ QByteArray semicolonColour(const QByteArray &item)
 
 bool TerminalStreamRewriter::isColourQuery(QByteArrayView payload)
 {
-    return (payload.startsWith("4;") || payload.startsWith("10;") || payload.startsWith("11;")) &&
+    return (payload.startsWith("4;") || payload.startsWith("10;") || payload.startsWith("11;") ||
+            payload.startsWith("12;")) &&
            payload.contains('?');
+}
+
+int TerminalStreamRewriter::fontOf(const Saved &state)
+{
+    const int base = state.hidden                           ? 2
+                     : state.underline == Underline::Dotted ? 4
+                     : state.underline == Underline::Dashed ? 6
+                                                            : 0;
+    return base + (state.dim ? 1 : 0);
 }
 
 QList<TerminalStreamRewriter::Terminator> TerminalStreamRewriter::takeQueryTerminators()
@@ -98,11 +108,11 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
             const char *esc = static_cast<const char *>(std::memchr(p, Esc, end - p));
             if (!esc) {
                 const qsizetype held = incompleteUtf8Tail(p, end);
-                output.append(p, end - p - held);
+                appendText(p, end - held, output);
                 m_heldText.append(end - held, held);
                 return;
             }
-            output.append(p, esc - p);
+            appendText(p, esc, output);
             p = esc + 1;
             m_state = State::Escape;
             break;
@@ -132,6 +142,7 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
                 } else if (*p == 'c') {
                     m_current = Saved();
                     m_saved = Saved();
+                    m_shifted = false;
                 }
             }
             ++p;
@@ -198,6 +209,23 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
     }
 }
 
+void TerminalStreamRewriter::appendText(const char *begin, const char *end, QByteArray &output)
+{
+    const qsizetype start = output.size();
+    output.append(begin, end - begin);
+    // Shift Out and Shift In choose between G0 and G1; in the line-drawing set 0x5F is blank.
+    char *p = output.data() + start;
+    char *const stop = output.data() + output.size();
+    for (; p < stop; ++p) {
+        if (*p == '\x0e')
+            m_shifted = true;
+        else if (*p == '\x0f')
+            m_shifted = false;
+        else if (*p == '_' && (m_shifted ? m_current.g1 : m_current.g0) == '0')
+            *p = ' ';
+    }
+}
+
 void TerminalStreamRewriter::finishOsc(Terminator terminator)
 {
     if (isColourQuery(m_oscStart))
@@ -236,13 +264,17 @@ void TerminalStreamRewriter::finishSequence(QByteArray &output)
 
 bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &output)
 {
+    const auto resetFont = [this] {
+        m_current.dim = m_current.hidden = false;
+        m_current.underline = Underline::Other;
+    };
     // A reset alone needs no rewriting: libvterm resets its font itself.
     if (parameters.isEmpty() || parameters == "0") {
-        m_current.dim = m_current.hidden = false;
+        resetFont();
         return false;
     }
     // Most SGR sequences mention none of this and pass as they are, without allocating.
-    const bool tracking = m_current.dim || m_current.hidden;
+    const bool tracking = m_current.dim || m_current.hidden || m_current.underline != Underline::Other;
     bool colourKind = false; // the item after 38, 48 or 58
     int colourValues = 0;    // the colour values still to come, never attributes
     const bool mayChange = anyItem(parameters, [&](QByteArrayView item) {
@@ -260,7 +292,7 @@ bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &o
             return false;
         }
         return item == "2" || item == "22" || item == "8" || item == "28" || item.contains(':') ||
-               (tracking && (item.isEmpty() || item == "0"));
+               (tracking && (item.isEmpty() || item == "0" || item == "4" || item == "21" || item == "24"));
     });
     if (!mayChange)
         return false;
@@ -281,6 +313,16 @@ bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &o
             result += item;
             for (qsizetype k = 0; k < values && i + 1 < items.size(); ++k)
                 result += items[++i];
+        } else if (item.startsWith("4:") || item == "4" || item == "21" || item == "24") {
+            // Underline styles: libvterm keeps none, single, double and curly; dotted and dashed
+            // reach it as single ones and ride on the font.
+            const Underline underline = item == "4:4" ? Underline::Dotted
+                                        : item == "4:5" ? Underline::Dashed
+                                                        : Underline::Other;
+            fontChanged = fontChanged || underline != m_current.underline;
+            m_current.underline = underline;
+            result += underline == Underline::Other ? item : QByteArray("4");
+            changed = changed || result.back() != item;
         } else if (item.contains(':')) {
             result += semicolonColour(item);
             changed = changed || result.back() != item;
@@ -291,14 +333,14 @@ bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &o
                 result += item; // also ends bold
         } else {
             if (item.isEmpty() || item == "0")
-                m_current.dim = m_current.hidden = false; // libvterm resets its font itself
+                resetFont(); // libvterm resets its font itself
             result += item;
         }
     }
     if (!changed && !fontChanged)
         return false;
     if (fontChanged)
-        result += QByteArray::number(10 + (m_current.dim ? 1 : 0) + (m_current.hidden ? 2 : 0));
+        result += QByteArray::number(10 + fontOf(m_current));
     output += "\x1b[" + result.join(';') + 'm';
     return true;
 }

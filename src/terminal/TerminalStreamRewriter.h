@@ -6,9 +6,9 @@
 
 // Mends, on the way in, what libvterm 0.1 gets wrong in the program's output, so that its state
 // layer does the rest:
-// - it keeps neither dim (SGR 2) nor hidden (SGR 8) text: both become one of its alternate fonts,
-//   which it keeps per cell and nothing else uses (font 1 + dim + 2 × hidden,
-//   see fontOf());
+// - it keeps neither dim (SGR 2), hidden (SGR 8) nor dotted and dashed underlines (SGR 4:4, 4:5):
+//   they become one of its alternate fonts, which it keeps per cell and nothing else uses (see
+//   fontOf()), dotted and dashed beside a single underline;
 // - it reads the colon form of true colour with an empty colour-space slot (38:2::R:G:B) with the
 //   components shifted: colon colours are passed on in the semicolon form;
 // - it ignores the alternate screen of mode 47 (it knows 1047) and DECCOLM (mode 3), which must
@@ -16,16 +16,14 @@
 // - it applies only the first mode of a set or reset with several (ncurses turns on SGR mouse
 //   reports and mouse tracking in one sequence): each mode is passed on in a sequence of its own;
 // - restoring the cursor (DECRC, leaving mode 1048/1049) does not restore the character sets, so
-//   line-drawing text turned into letters: the designations saved with the
-//   cursor are re-sent.
+//   line-drawing text turned into letters: the designations saved with the cursor are re-sent;
+// - it shows 0x5F of the DEC line-drawing set as "_" where terminals leave the cell blank;
 // - it does not erase the scrollback (CSI 3J, sent by `clear`), which it does not keep: the places
 //   are noted for the emulator;
 // - it loses an OSC string split between two writes, and a combining mark whose UTF-8 bytes are
-//   split: both are held back until complete; It also notes how each colour query (OSC 4, 10, 11)
-// was ended,
-//   BEL or ST, for the answer. Everything else passes through unchanged, including sequences split
-// between
-//   two chunks.
+//   split: both are held back until complete.
+// It also notes how each colour query (OSC 4, 10, 11, 12) was ended, BEL or ST, for the answer.
+// Everything else passes through unchanged, including sequences split between two chunks.
 class TerminalStreamRewriter {
 public:
     enum class Terminator { Bel, St };
@@ -43,9 +41,16 @@ public:
 
     // Whether an OSC payload ("11;?") asks for a colour.
     static bool isColourQuery(QByteArrayView payload);
-    // The dim and hidden attributes from the number of libvterm's alternate font.
-    static bool fontIsDim(int font) { return font >= 1 && font <= 3 && (font & 1); }
-    static bool fontIsHidden(int font) { return font >= 1 && font <= 3 && (font & 2); }
+    // The dim and hidden attributes and the dotted or dashed underline from the number of
+    // libvterm's alternate font (see fontOf()).
+    enum class Underline { Other, Dotted, Dashed };
+    static bool fontIsDim(int font) { return font >= 1 && font <= 7 && (font & 1); }
+    static bool fontIsHidden(int font) { return font == 2 || font == 3; }
+    static Underline fontUnderline(int font)
+    {
+        return font == 4 || font == 5 ? Underline::Dotted : font == 6 || font == 7 ? Underline::Dashed
+                                                                                  : Underline::Other;
+    }
 
 private:
     struct Saved {
@@ -53,8 +58,14 @@ private:
         char g1 = 'B';
         bool dim = false;
         bool hidden = false;
+        Underline underline = Underline::Other;
     };
+    // The alternate font that carries `state`: dim adds 1 to 0 (none), 2 (hidden, which shows no
+    // underline), 4 (dotted) or 6 (dashed).
+    static int fontOf(const Saved &state);
 
+    // Appends output text (no escape sequences), following the character set shifts.
+    void appendText(const char *begin, const char *end, QByteArray &output);
     void finishSequence(QByteArray &output);
     bool rewriteSgr(QByteArrayView parameters, QByteArray &output);
     // Modes set or reset (`dec`: the private ones of "CSI ?").
@@ -70,6 +81,7 @@ private:
     // What the program set that libvterm does not keep.
     Saved m_current;
     Saved m_saved;
+    bool m_shifted = false; // Shift Out: G1 is in use
     QByteArray m_oscStart;
     QList<Terminator> m_queryTerminators;
     QList<qsizetype> m_scrollbackErasures;

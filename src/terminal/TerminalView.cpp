@@ -3,7 +3,6 @@
 #include "TerminalKeyboard.h"
 #include "TerminalTheme.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -18,6 +17,7 @@
 namespace {
 
 constexpr int WheelLinesPerStep = 3;
+constexpr int WheelNotch = 120; // angle delta of one notch of a wheel
 // Output is drawn at most once per 60 Hz frame, however fast it arrives.
 constexpr int FrameMilliseconds = 16;
 // Matches follow new output at most this often while the find bar is open.
@@ -32,7 +32,7 @@ bool isCtrlShift(const QKeyEvent *event)
 } // namespace
 
 TerminalView::TerminalView(QQuickItem *parent)
-    : QQuickPaintedItem(parent), m_emulator(QSize(80, 24), ScrollbackLines)
+    : QQuickPaintedItem(parent), m_emulator(QSize(80, 24), ScrollbackLines), m_findAccessible(this)
 {
     setFlag(ItemAcceptsInputMethod, true);
     setActiveFocusOnTab(true);
@@ -41,6 +41,7 @@ TerminalView::TerminalView(QQuickItem *parent)
     setFillColor(TerminalTheme::viewBackground());
     setOpaquePainting(true);
     m_renderer.setFontSize(m_fontSize);
+    m_emulator.setCellPixelSize(m_renderer.cellSize().toSize());
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_repaintTimer, &QTimer::timeout, this, &TerminalView::flushRepaint);
@@ -54,10 +55,8 @@ TerminalView::TerminalView(QQuickItem *parent)
     });
 
     connect(&m_emulator, &TerminalEmulator::sendRequested, this, &TerminalView::sendRequested);
-    connect(&m_emulator, &TerminalEmulator::bellRung, this, [this] {
-        QApplication::beep();
-        emit bellRung();
-    });
+    // The host rings the bell (once per BEL).
+    connect(&m_emulator, &TerminalEmulator::bellRung, this, &TerminalView::bellRung);
     connect(&m_emulator, &TerminalEmulator::scrollbackCleared, this, [this] {
         // The selection's line numbers and the matches counted the old lines; the view returns to
         // the live screen.
@@ -80,6 +79,7 @@ void TerminalView::setFontSize(qreal size)
         return;
     m_fontSize = size;
     m_renderer.setFontSize(size);
+    m_emulator.setCellPixelSize(m_renderer.cellSize().toSize());
     updateCellCount();
     updateAll();
     emit fontSizeChanged();
@@ -149,6 +149,7 @@ void TerminalView::afterOutput()
 
 void TerminalView::updateAll()
 {
+    m_findAccessible.update(m_find.isOpen(), findBarRect(), m_find.query(), findStatus());
     // Always with a rectangle: a plain update() is forgotten by a later update(rect) of the same
     // frame, and only that row would be drawn.
     update(QRect(0, 0, static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(height()))));
@@ -263,6 +264,15 @@ QRectF TerminalView::findBarRect() const
     return {width() - margin - barWidth, margin, barWidth, m_renderer.cellSize().height() + 8};
 }
 
+QString TerminalView::findStatus() const
+{
+    if (m_find.query().isEmpty())
+        return {};
+    return m_find.matches().empty()
+               ? QStringLiteral("无结果")
+               : QStringLiteral("%1/%2").arg(m_find.current() + 1).arg(m_find.matches().size());
+}
+
 void TerminalView::paintFindBar(QPainter *painter) const
 {
     const QRectF bar = findBarRect();
@@ -275,12 +285,7 @@ void TerminalView::paintFindBar(QPainter *painter) const
     const QFontMetricsF metrics(m_renderer.font());
     const QRectF inside = bar.adjusted(10, 0, -10, 0);
 
-    QString status;
-    if (!m_find.query().isEmpty()) {
-        status = m_find.matches().empty()
-                     ? QStringLiteral("无结果")
-                     : QStringLiteral("%1/%2").arg(m_find.current() + 1).arg(m_find.matches().size());
-    }
+    const QString status = findStatus();
     const qreal statusWidth = metrics.horizontalAdvance(status);
     painter->setPen(TerminalTheme::ansiPalette()[8]);
     painter->drawText(inside, Qt::AlignRight | Qt::AlignVCenter, status);
@@ -596,14 +601,25 @@ void TerminalView::mouseReleaseEvent(QMouseEvent *event)
 
 void TerminalView::wheelEvent(QWheelEvent *event)
 {
-    const int steps = event->angleDelta().y() / 120;
+    // Touchpads and high-resolution wheels send small deltas: they add up until they make a line
+    // (a third of a notch) or a notch. A turn the other way starts afresh.
+    const int delta = event->angleDelta().y();
+    if ((delta > 0 && m_wheelDelta < 0) || (delta < 0 && m_wheelDelta > 0))
+        m_wheelDelta = 0;
+    m_wheelDelta += delta;
+    const bool byLine = !reportsMouse(event->modifiers()) && !m_emulator.alternateScreen();
+    const int unit = byLine ? WheelNotch / WheelLinesPerStep : WheelNotch;
+    const int steps = m_wheelDelta / unit;
+    m_wheelDelta -= steps * unit;
+    if (byLine) {
+        scrollBy(steps);
+        return event->accept();
+    }
     if (reportsMouse(event->modifiers())) {
         // Buttons 4 and 5, pressed once per step and never released, as xterm sends them.
         const QPoint cell = screenCellAt(event->position());
         for (int i = 0; i < std::abs(steps); ++i)
             m_emulator.mouseButton(cell, steps > 0 ? 4 : 5, true, event->modifiers());
-    } else if (!m_emulator.alternateScreen()) {
-        scrollBy(steps * WheelLinesPerStep);
     } else {
         // Full-screen programs have no scrollback here: the wheel moves them with the arrow keys.
         for (int i = 0; i < std::abs(steps) * WheelLinesPerStep; ++i)

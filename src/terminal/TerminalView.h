@@ -2,6 +2,7 @@
 
 #include "TerminalEmulator.h"
 #include "TerminalFind.h"
+#include "TerminalFindAccessible.h"
 #include "TerminalRenderer.h"
 #include "TerminalSelection.h"
 #include "TerminalSurface.h"
@@ -94,11 +95,14 @@ private:
     void setFindQuery(const QString &query);
     void showCurrentMatch();
     QRectF findBarRect() const;
+    // "无结果", "2/5", or nothing before a query is typed.
+    QString findStatus() const;
     void paintFindBar(QPainter *painter) const;
 
     TerminalEmulator m_emulator;
     TerminalSelection m_selection;
     TerminalFind m_find;
+    TerminalFindAccessible m_findAccessible;
     QTimer m_findRefresh;
     Qt::MouseButtons m_reportedButtons;
     TerminalRenderer m_renderer;
@@ -114,4 +118,5 @@ private:
     int m_pendingFirst = -1;
     int m_pendingLast = -1;
     QPointF m_doubleClickPoint;
+    int m_wheelDelta = 0; // not yet turned into lines or notches
 };

@@ -6,6 +6,7 @@ target_sources(tidewickcore PRIVATE
     terminal/TerminalCell.h
     terminal/TerminalEmulator.cpp terminal/TerminalEmulator.h
     terminal/TerminalFind.cpp terminal/TerminalFind.h
+    terminal/TerminalFindAccessible.cpp terminal/TerminalFindAccessible.h
     terminal/TerminalKeyboard.cpp terminal/TerminalKeyboard.h
     terminal/TerminalLine.cpp terminal/TerminalLine.h
     terminal/TerminalPackedLine.cpp terminal/TerminalPackedLine.h

@@ -87,7 +87,23 @@ private slots:
         QTest::addRow("bold") << QByteArray("\x1b[1mx") << uint(TerminalCell::Bold);
         QTest::addRow("dim") << QByteArray("\x1b[2mx") << uint(TerminalCell::Dim);
         QTest::addRow("italic") << QByteArray("\x1b[3mx") << uint(TerminalCell::Italic);
-        QTest::addRow("underline") << QByteArray("\x1b[4mx") << uint(TerminalCell::Underline);
+        QTest::addRow("underline") << QByteArray("\x1b[4mx") << uint(TerminalCell::SingleUnderline);
+        QTest::addRow("double underline") << QByteArray("\x1b[4:2mx") << uint(TerminalCell::DoubleUnderline);
+        QTest::addRow("curly underline") << QByteArray("\x1b[4:3mx") << uint(TerminalCell::CurlyUnderline);
+        QTest::addRow("dotted underline") << QByteArray("\x1b[4:4mx") << uint(TerminalCell::DottedUnderline);
+        QTest::addRow("dashed underline") << QByteArray("\x1b[4:5mx") << uint(TerminalCell::DashedUnderline);
+        QTest::addRow("4:0 ends an underline") << QByteArray("\x1b[4:3m\x1b[4:0mx") << 0u;
+        QTest::addRow("24 ends a dotted underline") << QByteArray("\x1b[4:4m\x1b[24mx") << 0u;
+        QTest::addRow("0 ends a dashed underline") << QByteArray("\x1b[4:5m\x1b[0mx") << 0u;
+        QTest::addRow("a single underline after a dotted one")
+            << QByteArray("\x1b[4:4m\x1b[4mx") << uint(TerminalCell::SingleUnderline);
+        QTest::addRow("dotted after dashed") << QByteArray("\x1b[4:5m\x1b[4:4mx") << uint(TerminalCell::DottedUnderline);
+        QTest::addRow("dim and dotted together")
+            << QByteArray("\x1b[2;4:4mx") << uint(TerminalCell::Dim | TerminalCell::DottedUnderline);
+        QTest::addRow("22 ends dim, not the dotted underline")
+            << QByteArray("\x1b[2;4:4m\x1b[22mx") << uint(TerminalCell::DottedUnderline);
+        QTest::addRow("a dashed underline shows again after hidden")
+            << QByteArray("\x1b[4:5;8m\x1b[28mx") << uint(TerminalCell::DashedUnderline);
         QTest::addRow("reverse") << QByteArray("\x1b[7mx") << uint(TerminalCell::Reverse);
         QTest::addRow("strike-through") << QByteArray("\x1b[9mx") << uint(TerminalCell::Strike);
         QTest::addRow("bold and dim together")
@@ -389,15 +405,16 @@ private slots:
         const uint rgb = TerminalCell::RgbColor;
         const uint palette = TerminalCell::PaletteColor;
         QTest::addRow("combining acute accent")
-            << QByteArray("cafe\xcc\x81!") << 3 << QStringLiteral("e\u0301") << none << none
-            << uint(TerminalCell::Combined);
+            << QByteArray("cafe\xcc\x81!") << 3 << QStringLiteral("e\u0301") << none << none << 0u;
         QTest::addRow("Hebrew letter with two points")
             << QByteArray("\xd7\xa9\xd7\x81\xd6\xb8") << 0 << QStringLiteral("\u05e9\u05c1\u05b8") << none
-            << none << uint(TerminalCell::Combined);
+            << none << 0u;
+        QTest::addRow("two marks on one letter")
+            << QByteArray("a\xcc\x81\xcc\x82!") << 0 << QStringLiteral("a\u0301\u0302") << none << none << 0u;
         QTest::addRow("combining strike-through mark")
             << QByteArray("a\xcc\xb6"
                           "b")
-            << 0 << QStringLiteral("a\u0336") << none << none << uint(TerminalCell::Combined);
+            << 0 << QStringLiteral("a\u0336") << none << none << 0u;
         QTest::addRow("plain letter after a combined one")
             << QByteArray("e\xcc\x81x") << 1 << QStringLiteral("x") << none << none << 0u;
         QTest::addRow("256-colour cube uses xterm's levels")
@@ -439,9 +456,17 @@ private slots:
             << QByteArray("\x1b[38:5:196mx") << 0 << QStringLiteral("x") << (rgb | 0xFF0000) << none << 0u;
         QTest::addRow("SGR 21 is a double underline") << QByteArray("\x1b[21mx") << 0 << QStringLiteral("x")
                                                       << none << none << uint(TerminalCell::DoubleUnderline);
-        QTest::addRow("curly underline drawn as a single one")
+        QTest::addRow("curly underline")
             << QByteArray("\x1b[4:3mx") << 0 << QStringLiteral("x") << none << none
-            << uint(TerminalCell::Underline);
+            << uint(TerminalCell::CurlyUnderline);
+        QTest::addRow("0x5F of the line-drawing set is blank")
+            << QByteArray("\x1b(0_q") << 0 << QStringLiteral(" ") << none << none << 0u;
+        QTest::addRow("0x5F of the line-drawing set shifted in with SO")
+            << QByteArray("\x1b)0\x0e_\x0f") << 0 << QStringLiteral(" ") << none << none << 0u;
+        QTest::addRow("0x5F is an underscore again after SI")
+            << QByteArray("\x1b)0\x0e\x0f_") << 0 << QStringLiteral("_") << none << none << 0u;
+        QTest::addRow("0x5F is an underscore again in ASCII")
+            << QByteArray("\x1b(0\x1b(B_") << 0 << QStringLiteral("_") << none << none << 0u;
         QTest::addRow("line drawing comes back with the restored cursor")
             << QByteArray("\x1b(0\x1b"
                           "7\x1b(B\x1b"
@@ -559,6 +584,19 @@ private slots:
                           "e0e0\x07");
         QTest::addRow("setting a colour is no query") << QByteArray("\x1b]11;#000000\x07") << QByteArray();
         QTest::addRow("cursor position") << QByteArray("ab\x1b[6n") << QByteArray("\x1b[1;3R");
+        QTest::addRow("cursor colour")
+            << QByteArray("\x1b]12;?\x07") << QByteArray("\x1b]12;rgb:d6d6/dbdb/e0e0\x07");
+        QTest::addRow("foreground, background and cursor colours at once")
+            << QByteArray("\x1b]10;?;?;?\x1b\\")
+            << QByteArray("\x1b]10;rgb:d6d6/dbdb/e0e0\x1b\\\x1b]11;rgb:0e0e/1010/1313\x1b\\"
+                          "\x1b]12;rgb:d6d6/dbdb/e0e0\x1b\\");
+        QTest::addRow("text area in pixels") << QByteArray("\x1b[14t") << QByteArray("\x1b[4;64;80t");
+        QTest::addRow("cell in pixels") << QByteArray("\x1b[16t") << QByteArray("\x1b[6;16;8t");
+        QTest::addRow("text area in cells") << QByteArray("\x1b[18t") << QByteArray("\x1b[8;4;10t");
+        QTest::addRow("version (XTVERSION)")
+            << QByteArray("\x1b[>q") << QByteArray("\x1bP>|Tidewick(" TIDEWICK_VERSION ")\x1b\\");
+        QTest::addRow("version with its parameter")
+            << QByteArray("\x1b[>0q") << QByteArray("\x1bP>|Tidewick(" TIDEWICK_VERSION ")\x1b\\");
     }
 
     void replies()
@@ -568,6 +606,7 @@ private slots:
         // Whole, and cut in two at every byte.
         for (qsizetype cut = 0; cut < output.size(); ++cut) {
             TerminalEmulator emulator(QSize(10, 4), 100);
+            emulator.setCellPixelSize(QSize(8, 16));
             QSignalSpy spy(&emulator, &TerminalEmulator::sendRequested);
             emulator.feed(QByteArrayView(output).first(cut));
             emulator.feed(QByteArrayView(output).sliced(cut));

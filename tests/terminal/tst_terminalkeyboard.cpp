@@ -80,6 +80,12 @@ private slots:
         QTest::addRow("F5") << int(Qt::Key_F5) << none << "" << false << QByteArray("\x1b[15~");
         QTest::addRow("F12") << int(Qt::Key_F12) << none << "" << false << QByteArray("\x1b[24~");
         QTest::addRow("Shift+F5") << int(Qt::Key_F5) << shift << "" << false << QByteArray("\x1b[15;2~");
+        const int keypad = Qt::KeypadModifier;
+        QTest::addRow("keypad 5 without NumLock")
+            << int(Qt::Key_Clear) << keypad << "" << false << QByteArray("\x1b[E");
+        QTest::addRow("Ctrl+keypad 5 without NumLock")
+            << int(Qt::Key_Clear) << (keypad | ctrl) << "" << false << QByteArray("\x1b[1;5E");
+        QTest::addRow("keypad 5 with NumLock") << int(Qt::Key_5) << keypad << "5" << false << QByteArray("5");
     }
 
     void keys()
@@ -103,6 +109,31 @@ private slots:
         QSignalSpy spy(&emulator, &TerminalEmulator::sendRequested);
         QVERIFY(!emulator.pressKey(Qt::Key_Shift, Qt::ShiftModifier, QString()));
         QVERIFY(!emulator.pressKey(Qt::Key_Control, Qt::ControlModifier, QString()));
+        QCOMPARE(spy.count(), 0);
+    }
+
+    // Keys that send nothing, so that they reach the window's shortcuts.
+    void keysLeftToTheWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("Shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "";
+        QTest::addRow("Ctrl alone") << int(Qt::Key_Control) << int(Qt::ControlModifier) << "";
+        QTest::addRow("Ctrl+, opens the settings") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << ",";
+        QTest::addRow("Ctrl+. has no control character")
+            << int(Qt::Key_Period) << int(Qt::ControlModifier) << ".";
+        QTest::addRow("Ctrl+1 has no control character") << int(Qt::Key_1) << int(Qt::ControlModifier) << "1";
+    }
+
+    void keysLeftToTheWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        TerminalEmulator emulator(QSize(80, 24), 100);
+        QSignalSpy spy(&emulator, &TerminalEmulator::sendRequested);
+        QVERIFY(!emulator.pressKey(key, Qt::KeyboardModifiers(modifiers), text));
         QCOMPARE(spy.count(), 0);
     }
 

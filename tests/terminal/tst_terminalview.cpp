@@ -2,6 +2,7 @@
 #include "TerminalView.h"
 #include "TestEnvironment.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -154,6 +155,10 @@ private slots:
             << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
         QTest::addRow("Ctrl+Shift+K opens the palette")
             << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::addRow("Ctrl+Shift+N adds a server")
+            << int(Qt::Key_N) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::addRow("Ctrl+N goes to the shell") << int(Qt::Key_N) << int(Qt::ControlModifier) << true;
+        QTest::addRow("Ctrl+, opens the settings") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << false;
     }
 
     void shortcutsOfTheTerminal()
@@ -354,6 +359,114 @@ private slots:
         QCOMPARE(sent(spy), QByteArray("\x1b[I\x1b[O"));
     }
 
+    // Small deltas of touchpads and high-resolution wheels add up: a third of a notch is a line of
+    // the scrollback, a notch is a step for full-screen programs.
+    void wheelDeltasAddUp_data()
+    {
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<bool>("alternateScreen");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("a notch") << QList<int>{120} << false << 3 << QByteArray();
+        QTest::addRow("touchpad deltas") << QList<int>{30, 30, 30, 30} << false << 3 << QByteArray();
+        QTest::addRow("less than a line") << QList<int>{15, 15} << false << 0 << QByteArray();
+        QTest::addRow("high-resolution wheel") << QList<int>{60, 60, 60, 60} << false << 6 << QByteArray();
+        QTest::addRow("turning back starts afresh") << QList<int>{30, -30, 30} << false << 0 << QByteArray();
+        QTest::addRow("full screen: a notch in small deltas")
+            << QList<int>{40, 40, 40} << true << 0 << QByteArray("\x1b[A\x1b[A\x1b[A");
+        QTest::addRow("full screen: less than a notch") << QList<int>{40, 40} << true << 0 << QByteArray();
+    }
+
+    void wheelDeltasAddUp()
+    {
+        QFETCH(QList<int>, deltas);
+        QFETCH(bool, alternateScreen);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, bytes);
+        for (int i = 0; i < 100; ++i)
+            m_view->feed("line " + QByteArray::number(i) + "\r\n");
+        if (alternateScreen)
+            m_view->feed("\x1b[?1049h");
+        QSignalSpy spy(m_view, &TerminalView::sendRequested);
+        for (int delta : deltas) {
+            QWheelEvent wheel(cellCentre(1, 1), cellCentre(1, 1), {}, QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::ScrollUpdate, false);
+            QCoreApplication::sendEvent(m_view, &wheel);
+        }
+        QCOMPARE(m_view->scrollOffset(), offset);
+        QCOMPARE(sent(spy), bytes);
+    }
+
+    void bellIsReportedOncePerBel()
+    {
+        QSignalSpy bell(m_view, &TerminalView::bellRung);
+        m_view->feed("a\x07"
+                     "b\x07");
+        QCOMPARE(bell.count(), 2);
+    }
+
+    // The find bar is painted by the view; screen readers still find its field and result.
+    void findBarIsInTheAccessibilityTree()
+    {
+        // In the application the views come from QML, which has Qt Quick's types (Accessible
+        // among them) registered.
+        QQmlEngine engine;
+        QQmlComponent quick(&engine);
+        quick.setData("import QtQuick\nItem {}", QUrl());
+        std::unique_ptr<QObject> item(quick.create());
+        QVERIFY(item);
+        delete m_view;
+        m_view = new TerminalView(m_window->contentItem());
+        resizeToCells(80, 24);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_view->forceActiveFocus();
+        m_view->feed("ok\r\nok\r\n");
+        const auto shown = [this] {
+            QStringList items;
+            std::function<void(QAccessibleInterface *)> visit = [&](QAccessibleInterface *node) {
+                for (int i = 0; i < node->childCount(); ++i) {
+                    QAccessibleInterface *child = node->child(i);
+                    if (!child || child->state().invisible)
+                        continue;
+                    if (child->role() == QAccessible::EditableText || child->role() == QAccessible::StaticText)
+                        items += child->text(QAccessible::Name) + u'=' + child->text(QAccessible::Value);
+                    visit(child);
+                }
+            };
+            visit(QAccessible::queryAccessibleInterface(m_window.get()));
+            return items;
+        };
+        QCOMPARE(shown(), QStringList());
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(shown(), QStringList{QStringLiteral("查找=")});
+        QTest::keyClick(m_window.get(), Qt::Key_O);
+        QTest::keyClick(m_window.get(), Qt::Key_K);
+        QCOMPARE(shown(), (QStringList{QStringLiteral("查找=ok"), QStringLiteral("2/2=")}));
+        QTest::keyClick(m_window.get(), Qt::Key_X);
+        QCOMPARE(shown(), (QStringList{QStringLiteral("查找=okx"), QStringLiteral("无结果=")}));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(shown(), QStringList());
+    }
+
+    // The block cursor in the text's colour stays visible when DECSCNM swaps the default colours.
+    void cursorShowsOnTheReversedScreen()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_view->forceActiveFocus();
+        QVERIFY(m_view->hasActiveFocus());
+        m_view->feed("\x1b[?5h");
+        const QImage image = render(QStringLiteral("terminal-reverse-screen.png"));
+        QVERIFY(!image.isNull());
+        const QSizeF cell = m_view->cellSize();
+        const qreal scale = image.devicePixelRatio();
+        const QColor cursor = image.pixel((cellCentre(0, 0) * scale).toPoint());
+        const QColor empty = image.pixel(QPointF(cell.width() * 10.5 * scale, cell.height() * 5.5 * scale).toPoint());
+        QCOMPARE(empty.rgb(), TerminalTheme::viewForeground().rgb());
+        QCOMPARE(cursor.rgb(), TerminalTheme::viewBackground().rgb());
+    }
+
     void findInTheScrollback()
     {
         m_window->show();
@@ -466,7 +579,8 @@ private slots:
             output += "\r\n";
         }
         output += "\x1b[7mreverse\x1b[0m \x1b[21mdouble\x1b[0m "
-                  "\x1b[8mhidden\x1b[0m|\x1b[4:3mcurly\x1b[0m\r\n";
+                  "\x1b[8mhidden\x1b[0m|\x1b[4:3mcurly\x1b[0m \x1b[4:4mdotted\x1b[0m \x1b[4:5mdashed\x1b[0m "
+                  "\x1b[4:2mdouble\x1b[0m\r\n";
         m_view->feed(output);
         const QImage image = render(QStringLiteral("terminal-bold-colours.png"));
         QVERIFY(!image.isNull());
@@ -479,12 +593,84 @@ private slots:
         m_view->feed("cafe\xcc\x81 n\xcc\x83 a\xcc\x88 s\xcc\xb6t\xcc\xb6 "
                      "\xd7\xa9\xd7\x81\xd6\xb8\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d|\r\n"
                      "|\xf0\x9f\x98\x80|\xf0\x9f\x9a\x80|\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa|"
-                     "\xe2\x9d\xa4\xef\xb8\x8f|\xe4\xb8\xad|\r\n");
+                     "\xe2\x9d\xa4\xef\xb8\x8f|\xe4\xb8\xad|\r\n"
+                     "a\xcc\x81\xcc\x82 e\xcc\x88\xcc\x81 o\xcc\x83\xcc\x84 u\xcc\xa3\xcc\x82 "
+                     "x\xcc\x81\xcc\x80\xcc\x82|\r\n");
         const QImage image = render(QStringLiteral("terminal-marks-emoji.png"));
         QVERIFY(!image.isNull());
         QCOMPARE(m_view->activeBufferText().split('\n').first(),
                  QByteArray("cafe\xcc\x81 n\xcc\x83 a\xcc\x88 s\xcc\xb6t\xcc\xb6 "
                             "\xd7\xa9\xd7\x81\xd6\xb8\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d|"));
+    }
+
+    // Lines of boxes join across cells and rows, single and double, at any font size.
+    void rendersBoxDrawing_data()
+    {
+        QTest::addColumn<qreal>("fontSize");
+        QTest::addRow("13 px") << 13.0;
+        QTest::addRow("17 px") << 17.0;
+        QTest::addRow("22 px") << 22.0;
+    }
+
+    void rendersBoxDrawing()
+    {
+        QFETCH(qreal, fontSize);
+        m_view->setFontSize(fontSize);
+        resizeToCells(44, 7);
+        m_view->feed("\u250c\u2500\u2500\u252c\u2500\u2500\u2510 \u2554\u2550\u2550\u2566\u2550\u2550\u2557 "
+                     "\u256d\u2500\u2500\u256e \u250f\u2501\u2533\u2501\u2513 \u2552\u2564\u2555 \u2553\u2565\u2556\r\n"
+                     "\u2502ab\u2502cd\u2502 \u2551ab\u2551cd\u2551 \u2502ab\u2502 \u2503a\u2503b\u2503 "
+                     "\u2502\u2502\u2502 \u2551\u2551\u2551\r\n"
+                     "\u251c\u2500\u2500\u253c\u2500\u2500\u2524 \u2560\u2550\u2550\u256c\u2550\u2550\u2563 "
+                     "\u2570\u2500\u2500\u256f \u2523\u2501\u254b\u2501\u252b \u255e\u256a\u2561 \u255f\u256b\u2562\r\n"
+                     "\u2514\u2500\u2500\u2534\u2500\u2500\u2518 \u255a\u2550\u2550\u2569\u2550\u2550\u255d "
+                     "\u2504\u2508\u254c\u2505 \u2517\u2501\u253b\u2501\u251b \u2558\u2567\u255b \u2559\u2568\u255c\r\n"
+                     "\u2580\u2584\u2588\u258c\u2590\u2591\u2592\u2593\u2596\u2597\u2598\u259d\u259a\u259e "
+                     "\u2581\u2582\u2583\u2584\u2585\u2586\u2587\u2588 \u2571\u2572\u2573 \u2574\u2575\u2576\u2577\u257c\u257d\u257e\u257f\r\n"
+                     "\u2506\u250a\u254e\u2507\u250b\u254f");
+        const QImage image = render(QStringLiteral("terminal-box-drawing-%1.png").arg(fontSize));
+        QVERIFY(!image.isNull());
+        const QImage shown = image.scaled(image.size() / image.devicePixelRatio());
+        const QSizeF cell = m_view->cellSize();
+        const QRgb background = TerminalTheme::viewBackground().rgb();
+        const auto inked = [&](int x, int y) { return shown.pixel(x, y) != background; };
+        // The columns inked across the middle of a cell of the second row, left to right.
+        const auto verticalStrokes = [&](int column) {
+            QList<int> xs;
+            const int y = static_cast<int>(1.5 * cell.height());
+            for (int x = static_cast<int>(column * cell.width()); x < (column + 1) * cell.width(); ++x) {
+                if (inked(x, y))
+                    xs << x;
+            }
+            return xs;
+        };
+        const auto horizontalStrokes = [&](int column) {
+            QList<int> ys;
+            const int x = static_cast<int>((column + 0.5) * cell.width());
+            for (int y = 0; y < cell.height(); ++y) {
+                if (inked(x, y))
+                    ys << y;
+            }
+            return ys;
+        };
+        // The outer line of the single and the double box, from the first row's middle to the
+        // fourth's, without a gap between rows.
+        for (const int column : {0, 8}) {
+            const QList<int> xs = verticalStrokes(column);
+            QVERIFY2(!xs.isEmpty(), qPrintable(QString::number(column)));
+            for (int y = static_cast<int>(cell.height()); y < 3.5 * cell.height(); ++y)
+                QVERIFY2(inked(xs.first(), y), qPrintable(QStringLiteral("column %1, y %2").arg(column).arg(y)));
+        }
+        // A double vertical is two lines with a gap, a double horizontal likewise.
+        QCOMPARE(verticalStrokes(8).size(), 2 * verticalStrokes(0).size());
+        QCOMPARE(horizontalStrokes(9).size(), 2 * horizontalStrokes(1).size());
+        // The top lines of both boxes run on across their cells.
+        for (const int column : {1, 9}) {
+            const int y = horizontalStrokes(column).first();
+            for (int x = static_cast<int>(0.5 * cell.width() + column / 9 * 8 * cell.width());
+                 x < (column / 9 * 8 + 6.5) * cell.width() - 1; ++x)
+                QVERIFY2(inked(x, y), qPrintable(QStringLiteral("column %1, x %2").arg(column).arg(x)));
+        }
     }
 
     void rendersChinese()

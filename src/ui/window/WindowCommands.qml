@@ -8,7 +8,7 @@ Item {
     required property var window
 
     Shortcut {
-        sequence: "Ctrl+N"
+        sequences: ["Ctrl+N", "Ctrl+Shift+N"]
         enabled: commands.enabled
         onActivated: App.store.presentNewServerEditor()
     }
