@@ -1,5 +1,10 @@
 #include "TerminalHarness.h"
 
+#include "ModelContainer.h"
+#include "ModelContext.h"
+#include "Persistence.h"
+#include "Server.h"
+#include "TerminalSessionModel.h"
 #include "TerminalView.h"
 
 #include <QCoreApplication>
@@ -9,27 +14,58 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickWindow>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
+namespace {
 
-TerminalHarness::TerminalHarness(int columns, int rows)
-    : m_window(std::make_unique<QQuickWindow>()), m_buffer(1 << 20, Qt::Uninitialized)
+// The view of the application, noting when the echo of a typed "x" arrives.
+class EchoWatchingView : public TerminalView {
+public:
+    EchoWatchingView(QQuickItem *parent, std::atomic<int> &echoState) : TerminalView(parent), m_echoState(echoState) {}
+
+    void feed(QByteArrayView bytes) override
+    {
+        TerminalView::feed(bytes);
+        if (m_echoState == 0 && bytes.contains('x'))
+            m_echoState = 1;
+    }
+
+private:
+    std::atomic<int> &m_echoState;
+};
+
+// A shell script that runs `command`, which the session starts in place of ssh (it ignores
+// ssh's arguments).
+QByteArray scriptRunning(const QStringList &command)
 {
-    m_view = new TerminalView(m_window->contentItem());
+    QByteArray script = "#!/bin/sh\nexec";
+    for (const QString &argument : command) {
+        QByteArray quoted = argument.toLocal8Bit();
+        quoted.replace('\'', "'\\''");
+        script += " '" + quoted + '\'';
+    }
+    return script + '\n';
+}
+
+} // namespace
+
+TerminalHarness::TerminalHarness(int columns, int rows) : m_window(std::make_unique<QQuickWindow>())
+{
+    auto container = Persistence::openContainer(m_folder.filePath(QStringLiteral("Tidewick.sqlite")));
+    if (container) {
+        m_store = std::move(*container);
+        m_server = new Server;
+        m_server->setName(QStringLiteral("bench"));
+        m_server->setHost(QStringLiteral("127.0.0.1"));
+        m_server->setUsername(QStringLiteral("bench"));
+        m_store->mainContext()->insert(m_server);
+    } else {
+        qWarning("cannot open the store: %s", qPrintable(container.error().description()));
+    }
+    m_view = new EchoWatchingView(m_window->contentItem(), m_echoState);
     const QSizeF cell = m_view->cellSize();
     m_view->setSize(QSizeF(columns * cell.width() + 0.5, rows * cell.height() + 0.5));
     m_window->resize(m_view->size().toSize());
-    connect(m_view, &TerminalView::sendRequested, this, [this](const QByteArray &bytes) {
-        if (m_master >= 0 && ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size())) < 0)
-            qWarning("write to the pseudo-terminal failed");
-    });
     connect(
         m_window.get(), &QQuickWindow::afterSynchronizing, this,
         [this] {
@@ -50,12 +86,8 @@ TerminalHarness::TerminalHarness(int columns, int rows)
 
 TerminalHarness::~TerminalHarness()
 {
-    if (m_child > 0) {
-        ::kill(m_child, SIGKILL);
-        ::waitpid(m_child, nullptr, 0);
-    }
-    if (m_master >= 0)
-        ::close(m_master);
+    // The session ends its program before the view and the store go.
+    m_session.reset();
 }
 
 void TerminalHarness::show()
@@ -78,54 +110,28 @@ void TerminalHarness::waitForFrame()
 
 bool TerminalHarness::start(const QStringList &command)
 {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(m_view->columns());
-    size.ws_row = static_cast<unsigned short>(m_view->rows());
-    std::vector<QByteArray> arguments;
-    for (const QString &argument : command)
-        arguments.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    m_child = forkpty(&m_master, nullptr, nullptr, &size);
-    if (m_child < 0)
+    if (!m_server)
         return false;
-    if (m_child == 0) {
-        ::setenv("TERM", "xterm-256color", 1);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    m_finished = false;
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminalHarness::readOutput);
+    const QString script = m_folder.filePath(QStringLiteral("run.sh"));
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(scriptRunning(command)) < 0)
+        return false;
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    m_session = std::make_unique<TerminalSessionModel>(m_server, m_store->mainContext(), 30);
+    m_session->setProgram(script);
+    TerminalSessionModel *session = m_session.get();
+    connect(m_view, &TerminalView::sendRequested, session, &TerminalSessionModel::send);
+    connect(m_view, &TerminalView::terminalSizeChanged, session, &TerminalSessionModel::resize);
+    session->attach(m_view);
     return true;
 }
 
-void TerminalHarness::readOutput()
+bool TerminalHarness::finished() const
 {
-    // Drain what is there, but return to the event loop now and then so that frames get drawn.
-    QElapsedTimer busy;
-    busy.start();
-    while (busy.elapsed() < 8) {
-        const ssize_t count = ::read(m_master, m_buffer.data(), static_cast<size_t>(m_buffer.size()));
-        if (count > 0) {
-            m_view->feed(QByteArrayView(m_buffer.constData(), count));
-            if (m_echoState == 0 && QByteArrayView(m_buffer.constData(), count).contains('x'))
-                m_echoState = 1;
-            continue;
-        }
-        if (count < 0 && errno == EAGAIN)
-            return;
-        if (count < 0 && errno == EINTR)
-            continue;
-        // EIO or end of file: the program is gone.
-        m_notifier->setEnabled(false);
-        m_finished = true;
-        return;
-    }
+    const auto phase = m_session->phase();
+    return phase == TerminalSessionModel::Phase::ended || phase == TerminalSessionModel::Phase::failed;
 }
 
 double TerminalHarness::run(const QStringList &command)
@@ -135,13 +141,10 @@ double TerminalHarness::run(const QStringList &command)
     timer.start();
     if (!start(command))
         return -1;
-    while (!m_finished)
+    while (!finished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     waitForFrame();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    ::waitpid(m_child, nullptr, 0);
-    m_child = -1;
-    return seconds;
+    return timer.nsecsElapsed() / 1e9;
 }
 
 QList<double> TerminalHarness::keystrokeLatencies(int presses)

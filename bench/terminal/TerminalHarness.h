@@ -4,16 +4,21 @@
 #include <QObject>
 #include <QPoint>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
 
+class ModelContainer;
 class QQuickWindow;
-class QSocketNotifier;
+class Server;
+class TerminalSessionModel;
 class TerminalView;
 
-// Hosts a TerminalView in a window, with a program on a pseudo-terminal behind it, for the
-// benchmarks that compare it with real terminals.
+// Hosts a TerminalView in a window with a program behind it, for the benchmarks that compare it
+// with real terminals. The program runs the way the application runs ssh: a TerminalSessionModel
+// of a server in a store of its own starts it in a PTYSession, whose reader thread hands the
+// output through the session's relay to the view.
 class TerminalHarness : public QObject {
     Q_OBJECT
 
@@ -33,17 +38,16 @@ public:
 
 private:
     bool start(const QStringList &command);
-    void readOutput();
+    bool finished() const;
     void waitForFrame();
     void show();
 
+    QTemporaryDir m_folder;
+    std::unique_ptr<ModelContainer> m_store;
+    Server *m_server = nullptr;
+    std::unique_ptr<TerminalSessionModel> m_session;
     std::unique_ptr<QQuickWindow> m_window;
     TerminalView *m_view = nullptr;
-    int m_master = -1;
-    int m_child = -1;
-    bool m_finished = false;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QByteArray m_buffer;
     // Key-to-frame measurement: 1 = echo fed, 2 = synchronised into the scene, 3 = on screen.
     std::atomic<int> m_echoState{0};
     std::atomic<qint64> m_echoShownNs{0};

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The terminal view beside real terminals, in one run under Xvfb:
 #   - time for `cat` of 32 MB of mixed output to finish (start-up, measured with `true`, subtracted),
-#     medians of several runs, in our view (terminal_harness), xterm and, if Debian has it, alacritty;
+#     medians of several runs, in our view (terminal_harness: the program runs in the application's
+#     own session, PTYSession's reader thread and relay, emulator and renderer), xterm, alacritty
+#     and kitty;
 #   - key press to the frame showing its echo through `cat` (p50, p95);
 #   - resident memory with 10,000 lines of scrollback at 200 columns.
-# xterm and alacritty are only benchmark peers: installed here when missing (as root), else skipped.
+# xterm, alacritty and kitty are only benchmark peers: installed here when missing (as root), else
+# skipped.
 set -uo pipefail
 
 harness="@CMAKE_CURRENT_BINARY_DIR@/terminal_harness"
@@ -63,6 +66,10 @@ fi
 if install_peer alacritty; then
     measure alacritty alacritty -o window.dimensions.columns=120 -o window.dimensions.lines=40 -e
 fi
+if install_peer kitty; then
+    measure kitty kitty --config NONE -o initial_window_width=120c -o initial_window_height=40c \
+        -o remember_window_size=no
+fi
 
 fastest=
 for name in "${!net[@]}"; do
@@ -74,7 +81,7 @@ for name in "${!net[@]}"; do
     [[ $name == tidewick ]] && continue
     printf '  tidewick / %-10s %.2f\n' "$name" "$(calc "${net[tidewick]} / ${net[$name]}")"
 done
-[[ -n $fastest ]] && printf '  fastest: %s; tidewick / fastest %.2f (goal: at most 1.5, and below xterm)\n' \
+[[ -n $fastest ]] && printf '  fastest: %s; tidewick / fastest %.2f (goal: below 1.0 against every peer)\n' \
     "$fastest" "$(calc "${net[tidewick]} / ${net[$fastest]}")"
 
 latency() {
@@ -82,11 +89,12 @@ latency() {
     read -r p50 p95 count < <(env "$@" "$harness" latency 200 2>/dev/null)
     printf '  %s presses: p50 %s ms, p95 %s ms\n' "${count:-0}" "${p50:-?}" "${p95:-?}"
 }
-echo "key press to echoed frame through cat (goal: under 16.7 ms):"
+echo "key press to echoed frame through cat, idle (goal: p95 at most 8 ms):"
 latency
 # Qt waits 5 ms before it serves an update request unless told otherwise.
 echo "  the same with QT_QPA_UPDATE_IDLE_TIME=0:"
 latency QT_QPA_UPDATE_IDLE_TIME=0
 
-printf 'resident memory with 10000 lines of scrollback at 200 columns: %s MB (goal: at most 60)\n' \
-    "$("$harness" memory 10000 2>/dev/null)"
+empty=$("$harness" memory 0 2>/dev/null)
+full=$("$harness" memory 10000 2>/dev/null)
+printf 'resident memory at 200 columns with 10000 lines of scrollback: %s MB (%s MB with none)\n' "$full" "$empty"

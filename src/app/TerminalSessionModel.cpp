@@ -204,16 +204,21 @@ void TerminalSessionModel::handleOutput(quint64 attempt, const QByteArray &chunk
     if (attempt != m_attempt || m_finalized || !m_server)
         return;
     const AuthMode authMode = m_server->authMode();
-    const QString text = QString::fromUtf8(chunk);
-    const bool looksLikeFailure = ConnectionHints::message(text, authMode).has_value() ||
-                                  text.toLower().contains(QLatin1StringView("warning:"));
     // Output counts as the remote side's only once ssh has opened the remote terminal (it then
     // leaves line mode): before that everything is ssh's own talk, whatever it says.
-    if (!m_didConnect && !looksLikeFailure && m_pty && m_pty->reachedRawMode())
-        markConnected();
+    if (!m_didConnect && m_pty && m_pty->reachedRawMode()) {
+        const QString text = QString::fromUtf8(chunk);
+        const bool looksLikeFailure = ConnectionHints::message(text, authMode).has_value() ||
+                                      text.toLower().contains(QLatin1StringView("warning:"));
+        if (!looksLikeFailure)
+            markConnected();
+    }
     if (TerminalSurface *view = surface())
         view->feed(chunk);
-    if (const auto hint = m_hints.scan(text, authMode)) {
+    // The scanner keeps only the latest output, so only the end of a large chunk is read for hints
+    // (a flood of output costs no decoding of all of it).
+    const QByteArrayView recent = QByteArrayView(chunk).last(std::min(chunk.size(), HintScanner::limit));
+    if (const auto hint = m_hints.scan(QString::fromUtf8(recent), authMode)) {
         if (TerminalSurface *view = surface())
             view->feedText(hintText(*hint));
     }

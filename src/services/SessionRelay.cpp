@@ -1,5 +1,7 @@
 #include "SessionRelay.h"
 
+#include <QElapsedTimer>
+
 SessionRelay::SessionRelay(QObject *receiver, ChunkHandler onChunk, ExitHandler onExit)
     : m_receiver(receiver), m_onChunk(std::move(onChunk)), m_onExit(std::move(onExit))
 {
@@ -43,13 +45,22 @@ void SessionRelay::push(Item item, bool wake)
 void SessionRelay::deliver()
 {
     // Items that arrive while a batch is being handled join the next round of this same call
-    // instead of waking the receiver's thread again.
+    // instead of waking the receiver's thread again, for a while: after deliveryBudget the call
+    // ends and another is queued, so that a program that never stops writing (`yes`) leaves the
+    // receiver's thread time to draw and to take keys (Ctrl+C).
+    QElapsedTimer busy;
+    busy.start();
     for (;;) {
         std::deque<Item> items;
         {
             std::lock_guard guard(m_lock);
             if (m_items.empty()) {
                 m_scheduled = false;
+                return;
+            }
+            if (busy.elapsed() >= deliveryBudgetMs) {
+                QMetaObject::invokeMethod(
+                    m_receiver, [this] { deliver(); }, Qt::QueuedConnection);
                 return;
             }
             items.swap(m_items);

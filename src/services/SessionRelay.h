@@ -22,6 +22,8 @@ public:
     using ExitHandler = std::function<void(quint64 attempt, std::optional<int> code)>;
 
     static constexpr std::size_t batchSize = 16;
+    // The longest one delivery keeps the receiver's thread busy before it yields to its event loop.
+    static constexpr qint64 deliveryBudgetMs = 25;
 
     SessionRelay(QObject *receiver, ChunkHandler onChunk, ExitHandler onExit);
 

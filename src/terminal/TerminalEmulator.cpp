@@ -4,6 +4,7 @@
 #include "TerminalTheme.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -86,16 +87,29 @@ void TerminalEmulator::feed(QByteArrayView bytes)
     m_rewritten.truncate(0); // keeps its buffer for the next chunk
     m_rewriter.rewrite(bytes, m_rewritten);
     m_queryTerminators = m_rewriter.takeQueryTerminators();
-    // The scrollback is erased where the program asked, between the lines before and after.
+    // The scrollback is erased where the program asked, between the lines before and after; plain
+    // text runs go to the screen here.
+    const QList<qsizetype> erasures = m_rewriter.takeScrollbackErasures();
+    const std::vector<TerminalStreamRewriter::TextRun> &runs = m_rewriter.takeTextRuns();
+    const QByteArrayView output(m_rewritten);
     bool cleared = false;
     qsizetype done = 0;
-    for (const qsizetype at : m_rewriter.takeScrollbackErasures()) {
-        write(QByteArrayView(m_rewritten).sliced(done, at - done));
-        m_scrollback.clear();
-        cleared = true;
-        done = at;
+    auto erasure = erasures.begin();
+    const auto eraseUpTo = [&](qsizetype offset) {
+        for (; erasure != erasures.end() && *erasure <= offset; ++erasure) {
+            write(output.sliced(done, *erasure - done));
+            m_scrollback.clear();
+            cleared = true;
+            done = *erasure;
+        }
+    };
+    for (const TerminalStreamRewriter::TextRun &run : runs) {
+        eraseUpTo(run.offset);
+        write(output.sliced(done, run.offset - done));
+        done = run.offset + writeText(output.sliced(run.offset, run.length));
     }
-    write(QByteArrayView(m_rewritten).sliced(done));
+    eraseUpTo(output.size());
+    write(output.sliced(done));
     if (cleared)
         emit scrollbackCleared();
     const auto [lines, dropped] = m_screen.takeScrolledLines();
@@ -125,6 +139,38 @@ void TerminalEmulator::write(QByteArrayView bytes)
     }
     if (left > 0)
         vterm_input_write(m_vterm, data, static_cast<size_t>(left));
+}
+
+qsizetype TerminalEmulator::writeText(QByteArrayView text)
+{
+    // Printable ASCII in the ASCII set, outside insert mode: the characters that libvterm would put
+    // one by one from the cursor on are put here at once, and libvterm's cursor is moved past them.
+    // Those at the right edge still go through libvterm, which wraps to the next line, and so does
+    // the last one of the run, with what follows it: libvterm adds a combining mark only to a
+    // character of the same write.
+    if (m_lineAttributes)
+        return 0;
+    const char *data = text.data();
+    qsizetype left = text.size();
+    const int columns = size().width();
+    while (left > 1) {
+        const int column = m_cursor.x();
+        const qsizetype direct = std::min<qsizetype>(left - 1, columns - 1 - column);
+        if (direct < TerminalStreamRewriter::MinTextRun) {
+            const qsizetype through = std::min<qsizetype>(left - 1, std::max<qsizetype>(1, direct + 1));
+            vterm_input_write(m_vterm, data, static_cast<size_t>(through));
+            data += through;
+            left -= through;
+            continue;
+        }
+        m_screen.putText(m_cursor.y(), column, data, static_cast<int>(direct), m_pen);
+        char move[16];
+        const int length = std::snprintf(move, sizeof move, "\x1b[%dC", static_cast<int>(direct));
+        vterm_input_write(m_vterm, move, static_cast<size_t>(length));
+        data += direct;
+        left -= direct;
+    }
+    return text.size() - left;
 }
 
 void TerminalEmulator::feedText(const QString &text)
@@ -405,9 +451,13 @@ int TerminalEmulator::onResize(int rows, int cols, VTermPos *delta, void *user)
     return 1;
 }
 
-int TerminalEmulator::onSetLineInfo(int, const VTermLineInfo *, const VTermLineInfo *, void *)
+int TerminalEmulator::onSetLineInfo(int, const VTermLineInfo *newInfo, const VTermLineInfo *, void *user)
 {
-    return 1; // double-width and double-height lines are drawn as normal ones
+    // Double-width and double-height lines are drawn as normal ones, but they hold half as many
+    // characters: once a program uses them, its text goes through libvterm alone.
+    if (newInfo->doublewidth || newInfo->doubleheight)
+        static_cast<TerminalEmulator *>(user)->m_lineAttributes = true;
+    return 1;
 }
 
 void TerminalEmulator::onOutput(const char *bytes, size_t length, void *user)

@@ -103,6 +103,9 @@ private:
 
     // Hands rewritten output to libvterm.
     void write(QByteArrayView bytes);
+    // A plain text run of the rewritten output (see TerminalStreamRewriter::TextRun), all but its
+    // last characters; returns how many it wrote.
+    qsizetype writeText(QByteArrayView text);
     void answerColourQuery(QByteArrayView query);
     // The pen's foreground as drawn: bold with one of the first eight colours shows its bright
     // twin.
@@ -132,4 +135,5 @@ private:
     bool m_reverseScreen = false;
     int m_mouseMode = VTERM_PROP_MOUSE_NONE;
     QSize m_cellPixels{8, 16};
+    bool m_lineAttributes = false; // a double-width or double-height line was set
 };

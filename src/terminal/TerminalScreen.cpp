@@ -95,6 +95,39 @@ void TerminalScreen::putWithCare(int row, int column, const TerminalCell &cell, 
     damage(row, row);
 }
 
+void TerminalScreen::putText(int row, int column, const char *text, int count, const TerminalCell &pen)
+{
+    const int columns = m_size.width();
+    const int after = column + count;
+    if (row < 0 || row >= m_size.height() || column < 0 || count <= 0 || after >= columns)
+        return;
+    if (m_wrapRow >= 0) {
+        if (column == 0 && row == m_wrapRow + 1)
+            this->line(m_wrapRow).wrapped = true;
+        m_wrapRow = -1;
+    }
+    if (after == columns - 1) {
+        m_wrapRow = row;
+        m_wrapColumn = after;
+    }
+    TerminalLine &line = this->line(row);
+    TerminalCell *cells = line.cells.data();
+    // Writing over half of a wide character leaves a blank in its other half.
+    if (column > 0 && cells[column].has(TerminalCell::Continuation)) {
+        line.clearMarks(column - 1, column);
+        cells[column - 1].glyph = U' ';
+    }
+    if (cells[after].has(TerminalCell::Continuation)) {
+        line.clearMarks(after, after + 1);
+        cells[after].glyph = U' ';
+    }
+    line.clearMarks(column, after);
+    const uint32_t flags = pen.glyph & ~TerminalCell::CodepointMask;
+    for (int i = 0; i < count; ++i)
+        cells[column + i] = {flags | static_cast<unsigned char>(text[i]), pen.foreground, pen.background};
+    damage(row, row);
+}
+
 void TerminalScreen::cursorMoved(QPoint cursor)
 {
     if (m_wrapRow >= 0 && (cursor.y() != m_wrapRow || cursor.x() != m_wrapColumn))

@@ -135,6 +135,10 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
                 if (*p == '(' || *p == ')') {
                     m_designating = *p;
                     m_state = State::Designate;
+                } else if (*p >= 0x20 && *p <= 0x2F) {
+                    m_state = State::EscapeIntermediate; // ESC # 8, ESC SP F, ESC % G ...
+                } else if (*p == 'P' || *p == 'X' || *p == '^' || *p == '_') {
+                    m_state = State::String; // DCS, SOS, PM, APC
                 } else if (*p == '7') {
                     m_saved = m_current;
                 } else if (*p == '8') {
@@ -143,9 +147,43 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
                     m_current = Saved();
                     m_saved = Saved();
                     m_shifted = false;
+                    m_insertMode = m_sideMargins = false;
                 }
             }
             ++p;
+            break;
+        case State::EscapeIntermediate:
+            // Passed on as it comes; only its end matters, which is not text.
+            output += *p;
+            if (*p < 0x20 || *p > 0x2F)
+                m_state = State::Ground;
+            ++p;
+            break;
+        case State::String: {
+            const char *stop = p;
+            while (stop < end && *stop != Esc && *stop != '\x18' && *stop != '\x1a')
+                ++stop;
+            output.append(p, stop - p);
+            p = stop;
+            if (p == end)
+                break;
+            if (*p == Esc) {
+                m_state = State::StringEscape;
+            } else {
+                output += *p; // cancelled by CAN or SUB
+                m_state = State::Ground;
+            }
+            ++p;
+            break;
+        }
+        case State::StringEscape:
+            if (*p == '\\') {
+                output += "\x1b\\";
+                m_state = State::Ground;
+                ++p;
+            } else {
+                m_state = State::Escape; // the ESC starts the next sequence
+            }
             break;
         case State::Designate:
             (m_designating == '(' ? m_current.g0 : m_current.g1) = *p;
@@ -213,17 +251,46 @@ void TerminalStreamRewriter::appendText(const char *begin, const char *end, QByt
 {
     const qsizetype start = output.size();
     output.append(begin, end - begin);
-    // Shift Out and Shift In choose between G0 and G1; in the line-drawing set 0x5F is blank.
-    char *p = output.data() + start;
+    char *const first = output.data() + start;
     char *const stop = output.data() + output.size();
-    for (; p < stop; ++p) {
-        if (*p == '\x0e')
-            m_shifted = true;
-        else if (*p == '\x0f')
-            m_shifted = false;
-        else if (*p == '_' && (m_shifted ? m_current.g1 : m_current.g0) == '0')
-            *p = ' ';
+    const auto inUse = [this] { return m_shifted ? m_current.g1 : m_current.g0; };
+    // In the line-drawing set 0x5F is blank.
+    bool lineDrawing = inUse() == '0';
+    // A run starts after an ASCII byte (never amid a character of several bytes).
+    char *runStart = start == 0 || static_cast<unsigned char>(output.at(start - 1)) < 0x80 ? first : nullptr;
+    const auto endRun = [&](char *at) {
+        if (runStart && at - runStart >= MinTextRun && inUse() == 'B' && !m_insertMode && !m_sideMargins)
+            m_runs.push_back({runStart - output.data(), at - runStart});
+    };
+    for (char *p = first; p < stop; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c < 0x7F) {
+            if (!runStart)
+                runStart = p;
+            if (c == '_' && lineDrawing)
+                *p = ' ';
+            continue;
+        }
+        endRun(p);
+        runStart = c < 0x80 ? p + 1 : nullptr;
+        // Shift Out and Shift In choose between G0 and G1.
+        if (c == 0x0E || c == 0x0F) {
+            m_shifted = c == 0x0E;
+            lineDrawing = inUse() == '0';
+        }
     }
+    endRun(stop);
+}
+
+void TerminalStreamRewriter::noteModes(QByteArrayView parameters, bool dec, bool set)
+{
+    anyItem(parameters, [&](QByteArrayView item) {
+        if (!dec && item == "4")
+            m_insertMode = set;
+        else if (dec && item == "69")
+            m_sideMargins = set;
+        return false;
+    });
 }
 
 void TerminalStreamRewriter::finishOsc(Terminator terminator)
@@ -254,8 +321,12 @@ void TerminalStreamRewriter::finishSequence(QByteArray &output)
         m_scrollbackErasures.append(output.size());
         rewritten = true;
     } else if (final == 'h' || final == 'l') {
-        rewritten = parameters.startsWith('?') ? rewriteModes(parameters.sliced(1), true, final, output)
-                                               : rewriteModes(parameters, false, final, output);
+        const bool dec = parameters.startsWith('?');
+        noteModes(dec ? parameters.sliced(1) : parameters, dec, final == 'h');
+        rewritten = dec ? rewriteModes(parameters.sliced(1), true, final, output)
+                        : rewriteModes(parameters, false, final, output);
+    } else if (final == 'p' && parameters == "!") {
+        m_insertMode = false; // DECSTR
     }
     if (!rewritten)
         output += m_pending;

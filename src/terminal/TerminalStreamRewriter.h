@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <vector>
+
 // Mends, on the way in, what libvterm 0.1 gets wrong in the program's output, so that its state
 // layer does the rest:
 // - it keeps neither dim (SGR 2), hidden (SGR 8) nor dotted and dashed underlines (SGR 4:4, 4:5):
@@ -22,7 +24,9 @@
 //   are noted for the emulator;
 // - it loses an OSC string split between two writes, and a combining mark whose UTF-8 bytes are
 //   split: both are held back until complete.
-// It also notes how each colour query (OSC 4, 10, 11, 12) was ended, BEL or ST, for the answer.
+// It also notes how each colour query (OSC 4, 10, 11, 12) was ended, BEL or ST, for the answer,
+// and where plain text runs: printable ASCII in the ASCII set, outside insert mode and side
+// margins, which the emulator can put on the screen without libvterm's work per character.
 // Everything else passes through unchanged, including sequences split between two chunks.
 class TerminalStreamRewriter {
 public:
@@ -38,6 +42,21 @@ public:
     // Where in the output rewritten since the last call the program erased the scrollback
     // (CSI 3J, which libvterm ignores and leaves out of the output), in order.
     QList<qsizetype> takeScrollbackErasures();
+
+    // A run of printable ASCII characters in the output, at least MinTextRun long.
+    struct TextRun {
+        qsizetype offset;
+        qsizetype length;
+    };
+    static constexpr qsizetype MinTextRun = 8;
+    // The plain text runs of the output rewritten since the last call, in order (valid until the
+    // next call of rewrite()).
+    const std::vector<TextRun> &takeTextRuns()
+    {
+        std::swap(m_runs, m_takenRuns);
+        m_runs.clear();
+        return m_takenRuns;
+    }
 
     // Whether an OSC payload ("11;?") asks for a colour.
     static bool isColourQuery(QByteArrayView payload);
@@ -64,16 +83,31 @@ private:
     // underline), 4 (dotted) or 6 (dashed).
     static int fontOf(const Saved &state);
 
-    // Appends output text (no escape sequences), following the character set shifts.
+    // Appends output text (no escape sequences), following the character set shifts and noting
+    // the plain text runs.
     void appendText(const char *begin, const char *end, QByteArray &output);
     void finishSequence(QByteArray &output);
+    // Follows the modes that decide whether text forms plain runs.
+    void noteModes(QByteArrayView parameters, bool dec, bool set);
     bool rewriteSgr(QByteArrayView parameters, QByteArray &output);
     // Modes set or reset (`dec`: the private ones of "CSI ?").
     bool rewriteModes(QByteArrayView parameters, bool dec, char final, QByteArray &output);
     void finishOsc(Terminator terminator);
     void restoreCursorState(QByteArray &output);
 
-    enum class State { Ground, Escape, Designate, ControlSequence, Osc, OscEscape };
+    // Strings (DCS, SOS, PM, APC) and escape sequences with intermediates are passed on as they
+    // come; they are followed only so that their bytes are not taken for text.
+    enum class State {
+        Ground,
+        Escape,
+        EscapeIntermediate,
+        Designate,
+        ControlSequence,
+        Osc,
+        OscEscape,
+        String,
+        StringEscape
+    };
     State m_state = State::Ground;
     QByteArray m_pending;
     QByteArray m_heldText;
@@ -82,6 +116,11 @@ private:
     Saved m_current;
     Saved m_saved;
     bool m_shifted = false; // Shift Out: G1 is in use
+    // Modes under which text does not simply go where the cursor is.
+    bool m_insertMode = false;
+    bool m_sideMargins = false;
+    std::vector<TextRun> m_runs;
+    std::vector<TextRun> m_takenRuns;
     QByteArray m_oscStart;
     QList<Terminator> m_queryTerminators;
     QList<qsizetype> m_scrollbackErasures;

@@ -99,7 +99,7 @@ private slots:
             << QByteArray("\x1b[4:4m\x1b[4mx") << uint(TerminalCell::SingleUnderline);
         QTest::addRow("dotted after dashed") << QByteArray("\x1b[4:5m\x1b[4:4mx") << uint(TerminalCell::DottedUnderline);
         QTest::addRow("dim and dotted together")
-            << QByteArray("\x1b[2;4:4mx") << uint(TerminalCell::Dim | TerminalCell::DottedUnderline);
+            << QByteArray("\x1b[2;4:4mx") << (uint(TerminalCell::Dim) | TerminalCell::DottedUnderline);
         QTest::addRow("22 ends dim, not the dotted underline")
             << QByteArray("\x1b[2;4:4m\x1b[22mx") << uint(TerminalCell::DottedUnderline);
         QTest::addRow("a dashed underline shows again after hidden")
@@ -203,6 +203,20 @@ private slots:
             << QByteArray("\xe4\xb8\xad\xe6\x96\x87\x1b[1;2Hx") << QByteArray(" x\xe6\x96\x87\n\n");
         QTest::addRow("a combining accent takes no cell of its own")
             << QByteArray("e\xcc\x81!") << QByteArray("e\xcc\x81!\n\n");
+        // Runs of plain text are put on the screen without libvterm; around them it still decides.
+        QTest::addRow("plain text over three rows")
+            << QByteArray("0123456789ABCDEFGHIJabcdefghij") << QByteArray("0123456789\nABCDEFGHIJ\nabcdefghij");
+        QTest::addRow("plain text in insert mode")
+            << QByteArray("abc\r\x1b[4h12345678") << QByteArray("12345678ab\n\n");
+        QTest::addRow("plain text over halves of wide characters")
+            << QByteArray("\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\r\x1b[1Cabcdefgh")
+            << QByteArray(" abcdefgh\n\n");
+        QTest::addRow("the end of an escape sequence with intermediates is no text")
+            << QByteArray("\x1b F12345678") << QByteArray("12345678\n\n");
+        QTest::addRow("a DCS string is no text")
+            << QByteArray("\x1bPzzzzzzzzzzzz\x1b\\ok") << QByteArray("ok\n\n");
+        QTest::addRow("plain text in the line-drawing set")
+            << QByteArray("\x1b(0qqqqqqqqqq") << QByteArray("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n\n");
     }
 
     void editingSequences()
