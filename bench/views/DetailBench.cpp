@@ -5,6 +5,8 @@
 #include "MarkdownSample.h"
 #include "WindowFixture.h"
 
+#include <QFile>
+
 #include <cstdio>
 
 namespace {
@@ -13,11 +15,18 @@ constexpr int sessionRecords = 200;
 constexpr int selections = 60;
 constexpr int noteChanges = 12;
 
+// Two servers beside the busy one carry notes too large to draw whole.
+constexpr int bulletsServer = 1;
+constexpr int paragraphServer = 2;
+
 // The benchmark inventory, the first server with a long session history.
 void fill(ModelContext *context)
 {
     BenchInventory::generate(context, 0);
-    Server *busy = context->fetch<Server>()->front();
+    const QList<Server *> servers = *context->fetch<Server>();
+    servers[bulletsServer]->setNotes(MarkdownSample::bullets());
+    servers[paragraphServer]->setNotes(MarkdownSample::paragraph());
+    Server *busy = servers.front();
     const QDateTime start = QDateTime::fromString(QStringLiteral("2025-01-01T00:00:00Z"), Qt::ISODate);
     for (int s = 0; s < sessionRecords; ++s) {
         auto *session = new SessionRecord;
@@ -34,6 +43,73 @@ bool showsDetailOf(const WindowFixture &window, Server *server)
 {
     QQuickItem *detail = window.findVisible(QStringLiteral("serverDetail"));
     return detail && detail->property("server").value<QObject *>() == server;
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// A server whose note is too large to draw whole: selection to the frame with the note's first
+// screen, the resident memory then, and its reader opened and scrolled to the end, each to its
+// frame.
+bool largeNote(WindowFixture &window, Server *server, Server *before, const char *what)
+{
+    window.store()->select(before);
+    FrameClock::settle(window.window());
+    const double residentBefore = residentMiB();
+    QElapsedTimer timer;
+    timer.start();
+    window.store()->select(server);
+    const bool shown = FrameClock::frameWhere(window.window(), [&] {
+        QQuickItem *view = window.findVisible(QStringLiteral("notes"));
+        return showsDetailOf(window, server) && view && view->height() > 100 && !view->property("complete").toBool();
+    });
+    if (!shown)
+        return false;
+    const double firstScreenMs = FrameClock::milliseconds(timer);
+    FrameClock::settle(window.window(), 3);
+    const double resident = residentMiB();
+
+    timer.restart();
+    window.click(window.findVisible(QStringLiteral("readWholeNote")));
+    QQuickItem *rows = nullptr;
+    const bool opened = FrameClock::frameWhere(window.window(), [&] {
+        rows = window.findVisible(QStringLiteral("noteRows"));
+        return rows && rows->property("count").toInt() > 0 && rows->height() > 100;
+    });
+    if (!opened)
+        return false;
+    const double readerMs = FrameClock::milliseconds(timer);
+    FrameClock::settle(window.window(), 3);
+    timer.restart();
+    const int last = rows->property("count").toInt() - 1;
+    QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+    const bool atEnd = FrameClock::frameWhere(window.window(), [&] {
+        QQuickItem *item = nullptr;
+        return QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, last)) &&
+               item && item->isVisible();
+    });
+    if (!atEnd)
+        return false;
+    const double endMs = FrameClock::milliseconds(timer);
+    FrameClock::settle(window.window(), 3);
+    const double residentAtEnd = residentMiB();
+    window.key(Qt::Key_Escape);
+    FrameClock::settle(window.window());
+
+    std::printf("%s: selection to the frame with its first screen %.1f ms (goal: at most 100); resident "
+                "%.0f MB then (%+.0f MB), %.0f MB after reading to the end (goal: bounded); reader open "
+                "%.1f ms, to the end %.1f ms\n",
+                what, firstScreenMs, resident, resident - residentBefore, residentAtEnd, readerMs, endMs);
+    return true;
 }
 
 } // namespace
@@ -78,7 +154,7 @@ int ViewBenches::detail()
         inChangeMs << FrameClock::milliseconds(timer);
         const bool drawn = FrameClock::frameWhere(window.window(), [&] {
             QQuickItem *view = window.findVisible(QStringLiteral("notes"));
-            return view && view->property("text").toString() == text && view->height() > 1000;
+            return view && view->property("text").toString() == text && view->height() > 100;
         });
         if (!drawn)
             return 1;
@@ -86,7 +162,7 @@ int ViewBenches::detail()
         FrameClock::settle(window.window(), 3);
     }
     std::printf(
-        "a %lld KB note set on the shown server to the frame with it parsed and laid out, %d changes: "
+        "a %lld KB note set on the shown server to the frame with its first screen, %d changes: "
         "p50 %.1f ms, p95 %.1f ms (goal: at most 50)\n",
         static_cast<long long>(notes[0].toUtf8().size() / 1024), noteChanges,
         FrameClock::percentile(notesMs, 0.5), FrameClock::percentile(notesMs, 0.95));
@@ -94,5 +170,9 @@ int ViewBenches::detail()
     // the rest is polish, layout of the text and drawing.
     std::printf("  of which inside the change (parsing, items made): p50 %.1f ms\n",
                 FrameClock::percentile(inChangeMs, 0.5));
+
+    if (!largeNote(window, servers[bulletsServer], other, "a 1 MB note of 100,000 bullets") ||
+        !largeNote(window, servers[paragraphServer], other, "a 10 MB note of one paragraph"))
+        return 1;
     return 0;
 }

@@ -35,4 +35,26 @@ inline QString make(int variant = 0, qsizetype bytes = 100 * 1024)
     return text;
 }
 
+// About 1 MB of one bullet list, `count` items.
+inline QString bullets(int count = 100000)
+{
+    QString text;
+    text.reserve(count * 11);
+    for (int item = 1; item <= count; ++item)
+        text += QStringLiteral("- 条目 %1\n").arg(item, 6, 10, QChar(u'0'));
+    return text;
+}
+
+// One paragraph of about `bytes` in UTF-8, without a line break, some words styled.
+inline QString paragraph(qsizetype bytes = 10 * 1000 * 1000)
+{
+    const QString words[] = {QStringLiteral("the "), QStringLiteral("**disk** "), QStringLiteral("log "),
+                             QStringLiteral("rotates "), QStringLiteral("`nightly` "), QStringLiteral("and ")};
+    QString text;
+    text.reserve(bytes);
+    for (int word = 0; text.size() < bytes; ++word)
+        text += words[word % 6];
+    return text;
+}
+
 } // namespace MarkdownSample

@@ -1,11 +1,11 @@
-// The models behind the detail and the palette, without the window: a 100 KB note into blocks and
-// into the view's rich text, and the palette's results per keystroke over 10,000 servers (budget
+// The models behind the detail and the palette, without the window: a 100 KB note into blocks, notes
+// of 100 KB, 1 MB and 10 MB into the views' rows, and the palette's results per keystroke over 10,000 servers (budget
 // 3 ms a key).
 
 #include "BenchInventory.h"
 #include "LiveQuery.h"
 #include "MarkdownBlockParser.h"
-#include "MarkdownDocument.h"
+#include "MarkdownRowModel.h"
 #include "MarkdownSample.h"
 #include "ModelContainer.h"
 #include "PaletteModel.h"
@@ -32,19 +32,44 @@ void BM_MarkdownBlocks100KB(benchmark::State &state)
 }
 BENCHMARK(BM_MarkdownBlocks100KB)->Unit(benchmark::kMillisecond);
 
-// What the view receives: the blocks with their inline Markdown turned into rich text.
-void BM_MarkdownDocument100KB(benchmark::State &state)
+// What the views receive: the note's rows, each row's rich text made when it is drawn. `opening`
+// is the detail's part of a large note, the whole is the reader's; the argument picks the note.
+QString noteFor(int which)
 {
-    const QString notes[] = {MarkdownSample::make(0), MarkdownSample::make(1)};
-    MarkdownDocument document;
-    int change = 0;
-    for (auto _ : state) {
-        document.setText(notes[change++ % 2]);
-        if (document.blocks().isEmpty())
-            state.SkipWithError("no blocks");
+    switch (which) {
+    case 0:
+        return MarkdownSample::make();
+    case 1:
+        return MarkdownSample::bullets();
+    default:
+        return MarkdownSample::paragraph();
     }
 }
-BENCHMARK(BM_MarkdownDocument100KB)->Unit(benchmark::kMillisecond);
+
+void markdownRows(benchmark::State &state, bool opening)
+{
+    const QString notes[] = {noteFor(int(state.range(0))), noteFor(int(state.range(0))) + QStringLiteral("\nx")};
+    MarkdownRowModel model;
+    model.setOpening(opening);
+    int change = 0;
+    for (auto _ : state) {
+        model.setText(notes[change++ % 2]);
+        if (model.rowCount() == 0)
+            state.SkipWithError("no rows");
+        benchmark::DoNotOptimize(model.data(model.index(0), MarkdownRowModel::TextRole));
+    }
+    state.SetLabel(state.range(0) == 0 ? "100 KB note" : state.range(0) == 1 ? "1 MB of 100,000 bullets" : "10 MB paragraph");
+}
+void BM_MarkdownOpening(benchmark::State &state)
+{
+    markdownRows(state, true);
+}
+void BM_MarkdownWholeRows(benchmark::State &state)
+{
+    markdownRows(state, false);
+}
+BENCHMARK(BM_MarkdownOpening)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownWholeRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Typing the start of a server's name one key at a time, then erasing it; one iteration is one key.
 void BM_PaletteKeystroke(benchmark::State &state)

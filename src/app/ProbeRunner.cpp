@@ -36,7 +36,8 @@ void ProbeRunner::probe(Server *server)
     const qint64 port = server->port();
     QPointer<Server> target(server);
     auto *watcher = new QFutureWatcher<std::optional<qint64>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, target, host, port] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, target, host, port,
+                                                          generation = m_generation] {
         const std::optional<qint64> latency = watcher->result();
         watcher->deleteLater();
         if (target) {
@@ -45,7 +46,8 @@ void ProbeRunner::probe(Server *server)
             if (m_context && !m_context->save())
                 qWarning("probe result of server %s could not be saved", qPrintable(target->id().toString()));
         }
-        setProbing(false);
+        if (generation == m_generation)
+            setProbing(false);
         if (m_store) {
             m_store->showToast(
                 latency ? QStringLiteral("已连通 · ") + QString::number(*latency) + QStringLiteral(" ms")
@@ -54,6 +56,12 @@ void ProbeRunner::probe(Server *server)
         emit finished();
     });
     watcher->setFuture(ConnectionProbe::latency(host, int(port), timeoutSeconds));
+}
+
+void ProbeRunner::moveOn()
+{
+    ++m_generation;
+    setProbing(false);
 }
 
 void ProbeRunner::setProbing(bool probing)

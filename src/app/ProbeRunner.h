@@ -11,9 +11,9 @@ Q_MOC_INCLUDE("AppStore.h")
 Q_MOC_INCLUDE("ModelContext.h")
 Q_MOC_INCLUDE("Server.h")
 
-// The reachability probe of one detail view: at most one runs at a time; its result is written to
-// the server it was started for (also when the view has moved on to another server), saved, and
-// announced with a toast.
+// The reachability probe of one detail view: at most one runs at a time for the server shown; its
+// result is written to the server it was started for (also when the view has moved on to another
+// server), saved, and announced with a toast.
 class ProbeRunner : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +34,9 @@ public:
 
     // Ignored while a probe of this runner is running.
     Q_INVOKABLE void probe(Server *server);
+    // The view shows another server: a running probe still stores and announces its result, but
+    // the runner is free for a probe of the new server.
+    Q_INVOKABLE void moveOn();
 
 signals:
     void storeChanged();
@@ -48,4 +51,6 @@ private:
     QPointer<AppStore> m_store;
     QPointer<ModelContext> m_context;
     bool m_isProbing = false;
+    // Counts moveOn(): a probe started before the last one no longer owns isProbing.
+    quint64 m_generation = 0;
 };

@@ -105,6 +105,27 @@ private slots:
         QVERIFY(first->lastLatencyMs());
         QVERIFY(!second->lastProbeAt());
     }
+
+    // The view moved on to another server: the first probe still stores its result, and the new
+    // server's probe runs beside it.
+    void probeOfTheNextServerAfterMovingOn()
+    {
+        LocalListener listener(true);
+        LocalListener bound(false);
+        Server *first = addServer("127.0.0.1", listener.port());
+        Server *second = addServer("127.0.0.1", bound.port());
+        QSignalSpy finished(m_runner.get(), &ProbeRunner::finished);
+        m_runner->probe(first);
+        m_runner->moveOn();
+        QVERIFY(!m_runner->isProbing());
+        m_runner->probe(second);
+        QVERIFY(m_runner->isProbing());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+        QVERIFY(!m_runner->isProbing());
+        QVERIFY(first->lastLatencyMs());
+        QVERIFY(second->lastProbeAt());
+        QVERIFY(!second->lastLatencyMs());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProbeRunner)

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <algorithm>
 #include <optional>
 
 class Server;
@@ -51,5 +52,9 @@ public:
     // The stored key path as entered, or empty when none is set.
     Q_INVOKABLE QString keyPath(Server *server) const;
     // "有说明": the notes hold something besides white space and line breaks.
-    Q_INVOKABLE bool hasNotes(const QString &notes) const { return !notes.trimmed().isEmpty(); }
+    // Stops at the first visible character: a note may be megabytes long.
+    Q_INVOKABLE bool hasNotes(const QString &notes) const
+    {
+        return std::any_of(notes.cbegin(), notes.cend(), [](QChar character) { return !character.isSpace(); });
+    }
 };

@@ -3,8 +3,8 @@ import Tidewick
 
 // The detail of the displayed server, or an empty state. The window gives it the server (null
 // when none is shown) and whether any server exists; it is disabled while a terminal pane covers
-// it. Each server gets a detail of its own, so its flags and a pending automatic probe start
-// afresh.
+// it. One detail is made and then handed each server in turn (making it anew per selection cost
+// more than a frame); it starts afresh for each.
 Item {
     id: pane
     property QtObject server: null
@@ -14,19 +14,16 @@ Item {
 
     Loader {
         id: detailLoader
-        property QtObject shown: null
-
         anchors.fill: parent
         Component.onCompleted: show()
 
         function show() {
-            if (shown === pane.server && (shown === null || item !== null))
-                return
-            shown = pane.server
-            if (shown === null)
+            if (pane.server === null)
                 setSource("")
+            else if (item !== null)
+                item.server = pane.server
             else
-                setSource("ServerDetail.qml", { server: shown })
+                setSource("ServerDetail.qml", { server: pane.server })
         }
     }
     onServerChanged: detailLoader.show()

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Tidewick
 
 // Everything about one server: identity and actions, live status with the probe, notes, the
-// information grid, recent sessions and the delete button. One instance per displayed server, so
-// switching servers starts with fresh flags.
+// information grid, recent sessions and the delete button. The pane keeps one detail and hands it
+// each server it shows; every new server starts afresh: menus, alerts and sheets closed, scrolled
+// to the top, and its own automatic probe.
 Item {
     id: detail
     required property QtObject server
@@ -26,7 +27,27 @@ Item {
     }
     function probe() { probeRunner.probe(detail.server) }
 
-    Component.onCompleted: if (App.settings.autoProbeOnDetailOpen) probe()
+    // The server the detail last started for; null until it is complete.
+    property QtObject startedFor: null
+
+    function startAfresh() {
+        startedFor = server
+        moreMenu.close()
+        deleteConfirm.close()
+        recordsSheet.active = false
+        noteReader.active = false
+        scroll.contentItem.contentY = 0
+        probeRunner.moveOn()
+        if (App.settings.autoProbeOnDetailOpen)
+            probe()
+    }
+
+    Component.onCompleted: {
+        startedFor = server
+        if (App.settings.autoProbeOnDetailOpen)
+            probe()
+    }
+    onServerChanged: if (startedFor !== null && startedFor !== server) startAfresh()
 
     DetailActions {
         id: actions
@@ -157,6 +178,7 @@ Item {
 
         ScrollView {
             id: scroll
+            objectName: "detailScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
@@ -265,7 +287,11 @@ Item {
                     }
                     Component {
                         id: notesView
-                        MarkdownView { objectName: "notes"; text: detail.server.notes }
+                        MarkdownView {
+                            objectName: "notes"
+                            text: detail.server.notes
+                            onReadAll: noteReader.active = true
+                        }
                     }
                     Component {
                         id: noNotes
@@ -364,7 +390,7 @@ Item {
                     title: "最近连接"
                     icon: "clock"
                     actionTitle: "全部记录"
-                    onAction: recordsSheet.open()
+                    onAction: recordsSheet.active = true
 
                     ColumnLayout {
                         width: parent.width
@@ -427,6 +453,7 @@ Item {
 
     PopupMenu {
         id: moreMenu
+        objectName: "moreMenu"
         implicitWidth: 180
         PopupMenuItem { text: "复制主机地址"; onTriggered: actions.copy(detail.server.host, "已复制主机地址") }
         PopupMenuItem { text: "复制登录用户"; onTriggered: actions.copy(detail.server.username, "已复制登录用户") }
@@ -455,11 +482,28 @@ Item {
         onAccepted: actions.deleteServer(detail.server)
     }
 
-    SessionRecordsSheet {
+    // The sheets are made when asked for and dropped when closed: a server with many records or a
+    // large note costs nothing until then.
+    SheetLoader {
         id: recordsSheet
-        server: detail.server
+        sourceComponent: SessionRecordsSheet { server: detail.server }
+    }
+    SheetLoader {
+        id: noteReader
+        sourceComponent: NoteReaderSheet { server: detail.server }
     }
 
+    component SheetLoader: Loader {
+        id: sheetLoader
+        active: false
+        onLoaded: item.open()
+        Connections {
+            target: sheetLoader.item
+            // Not within the popup's own signal: it is destroyed after it has finished closing.
+            function onClosed() { Qt.callLater(sheetLoader.deactivate) }
+        }
+        function deactivate() { active = false }
+    }
     component HeaderText: Text {
         font: Theme.monospaceFont(11.5)
         color: Theme.secondary

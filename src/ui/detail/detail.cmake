@@ -6,8 +6,10 @@ target_sources(tidewickcore PRIVATE
     ui/detail/DetailFormat.cpp ui/detail/DetailFormat.h
     ui/detail/MarkdownBlock.h
     ui/detail/MarkdownBlockParser.cpp ui/detail/MarkdownBlockParser.h
-    ui/detail/MarkdownDocument.cpp ui/detail/MarkdownDocument.h
     ui/detail/MarkdownInline.cpp ui/detail/MarkdownInline.h
+    ui/detail/MarkdownRow.h
+    ui/detail/MarkdownRowModel.cpp ui/detail/MarkdownRowModel.h
+    ui/detail/MarkdownRows.cpp ui/detail/MarkdownRows.h
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tidewickcore PUBLIC PkgConfig::MD4C)
@@ -16,7 +18,9 @@ list(APPEND TIDEWICK_QML_FILES
     ui/detail/DetailCard.qml
     ui/detail/DetailPane.qml
     ui/detail/EmptyDetail.qml
+    ui/detail/MarkdownRowView.qml
     ui/detail/MarkdownView.qml
+    ui/detail/NoteReaderSheet.qml
     ui/detail/SepDot.qml
     ui/detail/ServerDetail.qml
     ui/detail/SessionRecordsSheet.qml

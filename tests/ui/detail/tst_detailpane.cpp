@@ -136,6 +136,106 @@ private slots:
         QVERIFY(window.warnings().isEmpty());
     }
 
+    // A note too large to draw at once shows its opening in the detail, and the reader shows the
+    // whole of it down to its last words.
+    void largeNoteShownInPart_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("firstRow");
+        QTest::addColumn<QString>("lastRow");
+        QString bullets;
+        for (int item = 1; item <= 100000; ++item)
+            bullets += QStringLiteral("- 第 %1 项\n").arg(item);
+        QTest::newRow("100,000 bullets") << bullets << QStringLiteral("第 1 项") << QStringLiteral("第 100000 项");
+        QString paragraph = QStringLiteral("开头 **强调** ");
+        while (paragraph.size() < 10'000'000)
+            paragraph += QStringLiteral("日志 轮转 每晚 ");
+        paragraph += QStringLiteral("结尾");
+        QTest::newRow("10 MB paragraph") << paragraph << QStringLiteral("开头") << QStringLiteral("结尾");
+    }
+    void largeNoteShownInPart()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QString, firstRow);
+        QFETCH(QString, lastRow);
+        WindowFixture window([&](ModelContext *context) { addServer(context, QStringLiteral("大说明"), 0)->setNotes(notes); });
+        QVERIFY(window.show());
+        Server *server = serverNamed(window, QStringLiteral("大说明"));
+        window.store()->select(server);
+        QTRY_VERIFY(showsDetailOf(window, server));
+
+        QQuickItem *note = window.findVisible(QStringLiteral("notes"));
+        QVERIFY(note);
+        QVERIFY(!note->property("complete").toBool());
+        QObject *opening = note->findChild<QObject *>(QStringLiteral("noteOpening"));
+        QVERIFY(opening);
+        QVERIFY(opening->property("count").toInt() > 0);
+        QQuickItem *first = nullptr;
+        QMetaObject::invokeMethod(opening, "itemAt", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+        QVERIFY(first);
+        QVERIFY2(first->property("text").toString().contains(firstRow), qPrintable(first->property("text").toString().left(200)));
+        QVERIFY(!window.grab(QStringLiteral("detail-large-note-") + QTest::currentDataTag()).isEmpty());
+
+        window.click(window.findVisible(QStringLiteral("readWholeNote")));
+        QQuickItem *rows = nullptr;
+        QTRY_VERIFY((rows = window.findVisible(QStringLiteral("noteRows"))));
+        const int count = rows->property("count").toInt();
+        QVERIFY(count > opening->property("count").toInt());
+        QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+        QQuickItem *last = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last), Q_ARG(int, count - 1)) && last);
+        QVERIFY2(last->property("text").toString().contains(lastRow), qPrintable(last->property("text").toString().right(200)));
+        QVERIFY(!window.grab(QStringLiteral("detail-note-reader-") + QTest::currentDataTag()).isEmpty());
+
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(!window.findVisible(QStringLiteral("noteRows")));
+        for (const QQmlError &warning : window.warnings())
+            qWarning().noquote() << warning.toString();
+        QVERIFY(window.warnings().isEmpty());
+    }
+
+    // One detail serves every selection, and each server starts afresh: the menu closed, scrolled
+    // to the top, and probed on its own when that is asked for.
+    void eachServerStartsAfresh()
+    {
+        LocalListener first(true);
+        LocalListener second(true);
+        WindowFixture window([&](ModelContext *context) {
+            for (const auto &[name, port] : {std::pair{QStringLiteral("甲"), first.port()}, std::pair{QStringLiteral("乙"), second.port()}}) {
+                Server *server = addServer(context, name, 12);
+                server->setHost(QStringLiteral("127.0.0.1"));
+                server->setPort(port);
+                server->setNotes(QStringLiteral("# 说明\n\n") + QStringLiteral("一行说明\n\n").repeated(30));
+            }
+        });
+        QVERIFY(window.show());
+        window.app()->settings()->setAutoProbeOnDetailOpen(true);
+        // The first server is the one not shown yet: showing it is a change.
+        Server *a = serverNamed(window, QStringLiteral("甲"));
+        Server *b = serverNamed(window, QStringLiteral("乙"));
+        if (window.store()->selectedServer() == a)
+            std::swap(a, b);
+        window.store()->select(a);
+        QTRY_VERIFY(showsDetailOf(window, a));
+        QTRY_VERIFY(a->lastProbeAt());
+        QQuickItem *detail = window.findVisible(QStringLiteral("serverDetail"));
+
+        window.click(window.findVisible(QStringLiteral("moreButton")));
+        QObject *menu = detail->findChild<QObject *>(QStringLiteral("moreMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto *flickable = window.findVisible(QStringLiteral("detailScroll"))->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flickable->property("contentHeight").toReal() > flickable->height());
+        flickable->setProperty("contentY", 200);
+
+        window.store()->select(b);
+        QTRY_VERIFY(showsDetailOf(window, b));
+        QCOMPARE(window.findVisible(QStringLiteral("serverDetail")), detail);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        QCOMPARE(flickable->property("contentY").toReal(), 0.0);
+        QTRY_VERIFY(b->lastProbeAt());
+        QVERIFY(b->lastLatencyMs());
+    }
+
     // Deleting the selected server: its password and records go, nothing else is selected; the
     // last one leaves the first-launch state.
     void deleteThroughTheConfirmation()

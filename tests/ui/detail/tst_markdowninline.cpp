@@ -1,4 +1,4 @@
-#include "MarkdownDocument.h"
+#include "MarkdownRowModel.h"
 #include "MarkdownInline.h"
 
 #include <QDesktopServices>
@@ -141,7 +141,7 @@ private slots:
         UrlRecorder desktop;
         for (const QString scheme : {"mailto", "https", "file"})
             QDesktopServices::setUrlHandler(scheme, &desktop, "open");
-        MarkdownDocument document;
+        MarkdownRowModel document;
         QCOMPARE(document.openLink(link), !opened.isEmpty());
         for (const QString scheme : {"mailto", "https", "file"})
             QDesktopServices::unsetUrlHandler(scheme);
