@@ -131,7 +131,7 @@ int ViewBenches::importBackup(const char *file)
                     actions.confirmImport();
                     blockingMs = FrameClock::milliseconds(timer);
                 },
-                [&] { return !actions.confirmingImport(); }))
+                [&] { return !actions.confirmingImport() && !actions.busy(); }))
             return 1;
         viewMs += FrameClock::milliseconds(timer);
         FrameClock::nextFrame(window.window());
@@ -150,11 +150,11 @@ int ViewBenches::importBackup(const char *file)
     if (!document)
         return 1;
     const auto plan = BackupService::makePlan(*document, *(*target)->mainContext()->fetch<Server>());
-    auto summary = BackupService::apply(*document, plan, *(*target)->mainContext());
+    auto summary = BackupService::apply(std::move(*document), plan, *(*target)->mainContext());
     const double serviceMs = FrameClock::milliseconds(timer);
     if (!summary || summary->importedSessions != imported)
         return 1;
-    report("import of that backup into an empty store", viewMs, serviceMs, gapMs, frames, "applying",
-           blockingMs);
+    report("import of that backup into an empty store", viewMs, serviceMs, gapMs, frames,
+           "confirming (the steps follow between frames)", blockingMs);
     return 0;
 }

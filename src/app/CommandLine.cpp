@@ -117,7 +117,7 @@ int importBackup(ModelContext &context, const QString &path, bool assumeYes)
     say(BackupService::confirmationMessage(plan));
     if (!assumeYes && !confirmed(QStringLiteral("导入备份？")))
         return fail(QStringLiteral("已取消，没有导入任何内容"));
-    auto summary = BackupService::apply(*document, plan, context);
+    auto summary = BackupService::apply(std::move(*document), plan, context);
     if (!summary)
         return fail(prefix + summary.error().description());
     say(BackupService::summaryMessage(*summary));

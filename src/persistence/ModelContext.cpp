@@ -394,7 +394,8 @@ void ModelContext::recordDidChange(Record &record)
 
 Expected<void, StoreError> ModelContext::save()
 {
-    if (m_pending.isEmpty())
+    // The write in steps commits these changes with its own.
+    if (m_pending.isEmpty() || m_writing)
         return {};
     if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
         return begun;
@@ -403,6 +404,9 @@ Expected<void, StoreError> ModelContext::save()
 
 Expected<void, StoreError> ModelContext::saveLocked(const std::function<Expected<void, StoreError>()> &change)
 {
+    // The write in steps holds the lock already and commits the change with its own.
+    if (m_writing)
+        return change();
     if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
         return begun;
     auto refreshed = refreshFromStore();
@@ -421,26 +425,22 @@ Expected<void, StoreError> ModelContext::commitPending()
         if (isLive(record))
             insertRelated(record);
     }
-    m_rekeyed.clear();
+    if (!m_writing)
+        m_rekeyed.clear();
     std::array<qsizetype, 4> inserts{};
     for (const Record *record : std::as_const(m_pending))
         inserts[std::size_t(record->recordType())] +=
             record->m_tracking.state == Record::Tracking::inserted ? 1 : 0;
     for (std::size_t type = 0; type < inserts.size(); ++type)
         m_extents[type].byKey.reserve(m_extents[type].byKey.size() + inserts[type]);
-    const auto undo = [this] {
-        (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
-        // The rows that got these keys are gone with the transaction.
-        for (auto it = m_rekeyed.crbegin(); it != m_rekeyed.crend(); ++it)
-            setKey(it->record, it->temporaryKey);
-        m_rekeyed.clear();
-    };
     if (auto written = writePending(); !written) {
-        undo();
+        (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
+        undoWrites();
         return written;
     }
     if (auto committed = m_database.execute("COMMIT", StoreError::Kind::writeFailed); !committed) {
-        undo();
+        (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
+        undoWrites();
         return committed;
     }
     m_rekeyed.clear();
@@ -455,6 +455,147 @@ Expected<void, StoreError> ModelContext::commitPending()
     }
     emit saved();
     return {};
+}
+
+void ModelContext::undoWrites()
+{
+    // The rows that got these keys are gone with the transaction.
+    for (auto it = m_rekeyed.crbegin(); it != m_rekeyed.crend(); ++it)
+        setKey(it->record, it->temporaryKey);
+    m_rekeyed.clear();
+    for (Record *record : std::as_const(m_stepWritten)) {
+        record->m_tracking.persisted = false;
+        if (record->m_tracking.state == Record::Tracking::clean) {
+            record->m_tracking.state = Record::Tracking::inserted;
+            m_pending.append(record);
+        } else if (record->m_tracking.state == Record::Tracking::changed) {
+            record->m_tracking.state = Record::Tracking::inserted;
+        }
+    }
+    endWrite();
+}
+
+void ModelContext::endWrite()
+{
+    m_writing = false;
+    m_stepWritten.clear();
+    m_rowHistories.clear();
+}
+
+Expected<void, StoreError> ModelContext::beginWrite()
+{
+    if (m_writing)
+        return Unexpected{StoreError(StoreError::Kind::busy)};
+    if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
+        return begun;
+    if (auto refreshed = refreshFromStore(); !refreshed) {
+        (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
+        return Unexpected{refreshed.error()};
+    }
+    m_writing = true;
+    m_rekeyed.clear();
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::writeStep()
+{
+    if (!m_writing)
+        return Unexpected{StoreError(StoreError::Kind::writeFailed)};
+    for (Record *record : QList<Record *>(m_pending)) {
+        if (isLive(record))
+            insertRelated(record);
+    }
+    // Inserts only; changes and deletes wait for the commit.
+    QList<Record *> inserted;
+    QList<Record *> rest;
+    for (Record *record : std::as_const(m_pending))
+        (record->m_tracking.state == Record::Tracking::inserted ? inserted : rest).append(record);
+    for (RecordType type : insertOrder) {
+        const Table &table = Table::of(type);
+        for (Record *record : std::as_const(inserted)) {
+            if (record->recordType() != type)
+                continue;
+            if (auto written = writeRow(table, record, RowWrite::insert); !written)
+                return written;
+            if (type == RecordType::server) {
+                if (auto linked = writeServerTags(static_cast<Server *>(record), false); !linked)
+                    return linked;
+            }
+        }
+    }
+    // Their rows are in the file as far as this connection sees it: a later change is an update,
+    // a delete deletes the row, a rollback reads the row again.
+    for (Record *record : std::as_const(inserted)) {
+        record->m_tracking.state = Record::Tracking::clean;
+        record->m_tracking.persisted = true;
+    }
+    m_stepWritten += inserted;
+    m_pending = rest;
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::commitWrite()
+{
+    if (!m_writing)
+        return Unexpected{StoreError(StoreError::Kind::writeFailed)};
+    const QSet<Server *> histories = m_rowHistories;
+    if (auto committed = commitPending(); !committed)
+        return committed;
+    endWrite();
+    // Servers written in steps held their history in memory until now; what the rows hold is read
+    // from the file when next asked for.
+    for (Server *server : histories) {
+        if (isLive(server) && server->m_sessionsLoaded) {
+            server->m_sessionsLoaded = false;
+            emit server->sessionsChanged();
+        }
+    }
+    return {};
+}
+
+void ModelContext::abortWrite()
+{
+    if (m_writing) {
+        (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
+        undoWrites();
+    }
+    (void)rollback();
+}
+
+Expected<void, StoreError> ModelContext::writeSessionRow(const SessionRecord &values, Server *server)
+{
+    if (!m_writing || !server || server->storeKey() >= temporaryKeyBase)
+        return Unexpected{StoreError(StoreError::Kind::writeFailed)};
+    const Table &table = Table::of(RecordType::session);
+    auto statement = m_database.prepare(table.insertSql());
+    if (!statement)
+        return Unexpected{statement.error()};
+    const auto &columns = table.columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i]->property() == "server")
+            statement->bindInt64(2 + int(i), server->storeKey());
+        else
+            columns[i]->bind(values, *statement, 2 + int(i));
+    }
+    statement->bindNull(1);
+    if (!statement->run())
+        return Unexpected{m_database.lastError(StoreError::Kind::writeFailed)};
+    m_rowHistories.insert(server);
+    return {};
+}
+
+Expected<QSet<QUuid>, StoreError> ModelContext::storedSessionIdentifiers()
+{
+    auto statement = m_database.prepare("SELECT id FROM " + Table::of(RecordType::session).sqlName());
+    if (!statement)
+        return Unexpected{statement.error()};
+    QSet<QUuid> identifiers;
+    SqliteStatement::Step step;
+    while ((step = statement->step()) == SqliteStatement::Step::row)
+        identifiers.insert(SqlCodec::read<QUuid>(*statement, 0));
+    if (step == SqliteStatement::Step::failed)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+    return identifiers;
 }
 
 Expected<void, StoreError> ModelContext::writePending()

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -17,6 +19,7 @@
 #include <vector>
 
 class Server;
+class SessionRecord;
 class SqliteDatabase;
 class SqliteStatement;
 class Table;
@@ -64,6 +67,25 @@ public:
     Expected<void, StoreError> saveLocked(const std::function<Expected<void, StoreError>()> &change);
     // Restores the last saved state of every record touched since, in place.
     Expected<void, StoreError> rollback();
+
+    // A write too large for one turn of the event loop (an import), made in steps. beginWrite()
+    // takes the store's write lock and reads in what other processes have saved; each writeStep()
+    // writes the records inserted since (their rows get their keys); commitWrite() writes the
+    // remaining changes and commits the whole. Nothing reaches the file before the commit, so a
+    // process that ends between steps leaves the store as it was. Saves meanwhile leave their
+    // changes pending for the commit; abortWrite() undoes everything since beginWrite(), as
+    // rollback() does.
+    Expected<void, StoreError> beginWrite();
+    Expected<void, StoreError> writeStep();
+    Expected<void, StoreError> commitWrite();
+    void abortWrite();
+    bool isWriting() const { return m_writing; }
+    // A session row written in the open write straight from its values, without a record in
+    // memory (an import of millions): `values` belongs to no context and has no server; `server`
+    // has been written by a step or a save. Its history is read from the file once committed.
+    Expected<void, StoreError> writeSessionRow(const SessionRecord &values, Server *server);
+    // The identifiers of the stored session records, without reading the records.
+    Expected<QSet<QUuid>, StoreError> storedSessionIdentifiers();
 
     bool hasChanges() const { return !m_pending.isEmpty(); }
 
@@ -131,6 +153,10 @@ private:
 
     // Writes the pending changes in the transaction already begun and commits it.
     Expected<void, StoreError> commitPending();
+    // Puts back what the failed transaction wrote: the temporary keys, and the records written by
+    // steps as pending inserts.
+    void undoWrites();
+    void endWrite();
     Expected<void, StoreError> writePending();
     enum class RowWrite { insert, update };
     Expected<void, StoreError> writeRow(const Table &table, Record *record, RowWrite write);
@@ -145,6 +171,11 @@ private:
     // Inserts of the transaction in progress, put back on their temporary keys if it fails.
     QList<Rekeyed> m_rekeyed;
     bool m_restoring = false;
+    // The write in steps: open, the records its steps have written, and the servers given
+    // session rows without records.
+    bool m_writing = false;
+    QList<Record *> m_stepWritten;
+    QSet<Server *> m_rowHistories;
     qint64 m_dataVersion = 0;
     QTimer *m_storeWatch = nullptr;
 };

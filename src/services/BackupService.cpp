@@ -1,6 +1,7 @@
 #include "BackupService.h"
 
 #include "AtomicFileWriter.h"
+#include "BackupImportRun.h"
 #include "BackupStreamReader.h"
 #include "ModelContext.h"
 #include "RegularFile.h"
@@ -98,88 +99,6 @@ std::optional<QString> serverProblem(const ServerDTO &server, const QSet<QUuid> 
     if (server.lastLatencyMs && *server.lastLatencyMs < 0)
         return QStringLiteral("延迟 %1 ms 不能为负数").arg(*server.lastLatencyMs);
     return std::nullopt;
-}
-
-// The file's identifier when it is still free, a fresh one otherwise; either way it is taken.
-QUuid claimIdentifier(const QUuid &wanted, QSet<QUuid> &used)
-{
-    QUuid id = wanted;
-    while (used.contains(id))
-        id = QUuid::createUuid();
-    used.insert(id);
-    return id;
-}
-
-// Groups and tags of the document: reused when a record of the same name existed before the
-// import, created otherwise. Returns the record each identifier of the file stands for.
-template <typename R, typename DTO, typename Create>
-QHash<QUuid, R *> assignByName(const QList<DTO> &dtos, const QList<R *> &existing, ModelContext &context,
-                               Create create)
-{
-    QHash<QString, R *> byName;
-    QSet<QUuid> ids;
-    for (R *record : existing) {
-        if (!byName.contains(record->name()))
-            byName.insert(record->name(), record);
-        ids.insert(record->id());
-    }
-    QHash<QUuid, R *> assigned;
-    for (const DTO &dto : dtos) {
-        R *record = byName.value(dto.name);
-        if (!record) {
-            record = create(dto, claimIdentifier(dto.id, ids));
-            context.insert(record);
-        }
-        assigned.insert(dto.id, record);
-    }
-    return assigned;
-}
-
-Server *makeServer(const ServerDTO &dto, const QUuid &id, const QHash<QUuid, ServerGroup *> &groups,
-                   const QHash<QUuid, Tag *> &tags)
-{
-    auto *server = new Server;
-    server->setId(id);
-    server->setName(dto.name);
-    server->setHost(dto.host);
-    server->setDomain(dto.domain);
-    server->setPort(dto.port);
-    server->setUsername(dto.username);
-    server->setEnvironment(fromRawValue<ServerEnvironment>(dto.environment));
-    server->setAuthModeRaw(rawValue(fromRawValue<AuthMode>(dto.authMode)));
-    server->setPrivateKeyPath(dto.privateKeyPath);
-    server->setNotes(dto.notes);
-    server->setOwner(dto.owner);
-    server->setExpiryDate(dto.expiryDate);
-    server->setOsVersion(dto.osVersion);
-    server->setRegion(dto.region);
-    server->setCreatedAt(dto.createdAt);
-    server->setUpdatedAt(dto.updatedAt);
-    server->setLastConnectedAt(dto.lastConnectedAt);
-    server->setLastProbeAt(dto.lastProbeAt);
-    server->setLastLatencyMs(dto.lastLatencyMs);
-    if (dto.groupID)
-        server->setGroup(groups.value(*dto.groupID));
-    QList<Tag *> serverTags;
-    for (const QUuid &tagId : dto.tagIDs) {
-        if (Tag *tag = tags.value(tagId))
-            serverTags.append(tag);
-    }
-    server->setTags(serverTags);
-    return server;
-}
-
-SessionRecord *makeSession(const SessionRecordDTO &dto, const QUuid &id, Server *server)
-{
-    auto *session = new SessionRecord;
-    session->setId(id);
-    session->setStartedAt(dto.startedAt);
-    session->setEndedAt(dto.endedAt);
-    session->setDurationSeconds(dto.durationSeconds);
-    session->setExitCode(dto.exitCode);
-    session->setEndReason(fromRawValue<SessionEndReason>(dto.endReason));
-    session->setServer(server);
-    return session;
 }
 
 } // namespace
@@ -335,73 +254,16 @@ ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &exist
     return plan;
 }
 
-Expected<ImportSummary, StoreError> apply(const BackupDocument &document, const ImportPlan &plan,
-                                          ModelContext &context)
+Expected<ImportSummary, StoreError> apply(BackupDocument document, ImportPlan plan, ModelContext &context)
 {
-    ImportSummary summary;
-    summary.skippedServers = plan.skippedServerNames.size();
-    // Names and identifiers are checked against the store under its write lock, with what other
-    // processes wrote until then: two imports of one file at once add its servers once.
-    auto saved = context.saveLocked([&]() -> Expected<void, StoreError> {
-        auto servers = context.fetch<Server>();
-        if (!servers)
-            return Unexpected{servers.error()};
-        auto sessions = context.fetch<SessionRecord>();
-        if (!sessions)
-            return Unexpected{sessions.error()};
-        auto groups = context.fetch<ServerGroup>();
-        if (!groups)
-            return Unexpected{groups.error()};
-        auto tags = context.fetch<Tag>();
-        if (!tags)
-            return Unexpected{tags.error()};
-
-        // Servers and session records share one pool of identifiers, so that no record of the
-        // import can take the identifier of any existing record.
-        QSet<QString> existingNames;
-        QSet<QUuid> usedIds;
-        usedIds.reserve(servers->size() + sessions->size() + plan.newServers.size() + document.sessions.size());
-        for (const Server *server : std::as_const(*servers)) {
-            existingNames.insert(server->name());
-            usedIds.insert(server->id());
-        }
-        for (const SessionRecord *session : std::as_const(*sessions))
-            usedIds.insert(session->id());
-
-        const auto groupFor = assignByName<ServerGroup>(
-            document.groups, *groups, context, [](const GroupDTO &dto, const QUuid &id) {
-                return new ServerGroup(id, dto.name, dto.sortIndex, dto.colorHex);
-            });
-        const auto tagFor =
-            assignByName<Tag>(document.tags, *tags, context,
-                              [](const TagDTO &dto, const QUuid &id) { return new Tag(id, dto.name); });
-
-        QHash<QUuid, Server *> serverFor;
-        for (const ServerDTO &dto : plan.newServers) {
-            // The store may have gained a server of this name since the plan was made, and a
-            // name the import has just added is not added twice.
-            if (existingNames.contains(dto.name))
-                continue;
-            existingNames.insert(dto.name);
-            Server *server = makeServer(dto, claimIdentifier(dto.id, usedIds), groupFor, tagFor);
-            context.insert(server);
-            serverFor.insert(dto.id, server);
-            ++summary.importedServers;
-        }
-        for (const SessionRecordDTO &dto : document.sessions) {
-            Server *server = serverFor.value(dto.serverID);
-            if (!server)
-                continue;
-            context.insert(makeSession(dto, claimIdentifier(dto.id, usedIds), server));
-            ++summary.importedSessions;
-        }
-        return {};
-    });
-    if (!saved) {
-        (void)context.rollback();
-        return Unexpected{saved.error()};
+    BackupImportRun run(std::move(document), std::move(plan), context);
+    for (;;) {
+        auto stepped = run.step();
+        if (!stepped)
+            return Unexpected{stepped.error()};
+        if (*stepped)
+            return run.summary();
     }
-    return summary;
 }
 
 QString confirmationMessage(const ImportPlan &plan)

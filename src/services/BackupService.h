@@ -13,7 +13,7 @@ class Server;
 
 // Turns the store into a backup file and back. Import runs in three steps so that the user can
 // confirm before anything changes: decode (read and validate), makePlan (which servers are added
-// and which skipped by name) and apply (one save). Groups and tags are reused by name; servers are
+// and which skipped by name) and apply (one transaction). Groups and tags are reused by name; servers are
 // never merged or overwritten. Main thread only; keeps nothing between calls.
 namespace BackupService {
 
@@ -84,11 +84,11 @@ Expected<BackupDocument, ImportError> decodeFile(const QString &path);
 Expected<void, ImportError> validate(const BackupDocument &document);
 // A server whose name is in the store, or earlier in the document, is skipped.
 ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &existingServers);
-// Writes the planned servers (and every group and tag of the document) in one save, checking names
-// and identifiers again under the store's write lock against everything any process has saved. A
-// save that fails is rolled back, so nothing of the import remains.
-Expected<ImportSummary, StoreError> apply(const BackupDocument &document, const ImportPlan &plan,
-                                          ModelContext &context);
+// Writes the planned servers (and every group and tag of the document) in one transaction, checking
+// names and identifiers again under the store's write lock against everything any process has
+// saved; session records are written as rows, without records in memory. A failure rolls back,
+// so nothing of the import remains. All at once: BackupImportRun takes the same steps one by one.
+Expected<ImportSummary, StoreError> apply(BackupDocument document, ImportPlan plan, ModelContext &context);
 
 // The question put to the user before apply.
 QString confirmationMessage(const ImportPlan &plan);

@@ -5,6 +5,7 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 target_sources(tidewickcore PRIVATE
     services/AskPassInstaller.cpp services/AskPassInstaller.h
     services/AtomicFileWriter.cpp services/AtomicFileWriter.h
+    services/BackupImportRun.cpp services/BackupImportRun.h
     services/BackupService.cpp services/BackupService.h
     services/BackupStreamReader.cpp services/BackupStreamReader.h
     services/ConnectionHints.cpp services/ConnectionHints.h

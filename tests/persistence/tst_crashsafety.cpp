@@ -1,3 +1,4 @@
+#include "BackupImportRun.h"
 #include "BackupService.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
@@ -63,6 +64,62 @@ int runExporter(const QString &path)
     }
 }
 
+constexpr const char *importerVariable = "TIDEWICK_TEST_STEPPED_IMPORTER";
+constexpr int importedServers = 3000;
+constexpr int sessionsPerImportedServer = 5;
+
+// A backup large enough for several steps of an import.
+BackupDocument steppedBackup()
+{
+    BackupDocument document;
+    document.exportedAt = QDateTime::currentDateTimeUtc();
+    document.groups.append({QUuid::createUuid(), QStringLiteral("生产"), 0, std::nullopt});
+    document.tags.append({QUuid::createUuid(), QStringLiteral("db")});
+    for (int i = 0; i < importedServers; ++i) {
+        ServerDTO server;
+        server.id = QUuid::createUuid();
+        server.name = QStringLiteral("导入-%1").arg(i);
+        server.host = QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256);
+        server.port = 22;
+        server.username = QStringLiteral("deploy");
+        server.environment = QStringLiteral("prod");
+        server.authMode = QStringLiteral("keyAgent");
+        server.createdAt = server.updatedAt = document.exportedAt;
+        server.groupID = document.groups[0].id;
+        server.tagIDs = {document.tags[0].id};
+        for (int s = 0; s < sessionsPerImportedServer; ++s)
+            document.sessions.append({QUuid::createUuid(), document.exportedAt.addSecs(s), std::nullopt,
+                                      std::nullopt, 0, QStringLiteral("exited"), server.id});
+        document.servers.append(std::move(server));
+    }
+    return document;
+}
+
+// The child: imports the backup into the store at `path` one step at a time, reporting each step
+// that returned and waiting for a line on its input before the next; "done" once committed.
+int runImporter(const QString &path)
+{
+    auto container = openStore(path);
+    if (!container)
+        return 2;
+    ModelContext *context = container->mainContext();
+    BackupDocument document = steppedBackup();
+    auto plan = BackupService::makePlan(document, *context->fetch<Server>());
+    BackupImportRun run(std::move(document), std::move(plan), *context);
+    char line[16];
+    for (int step = 1;; ++step) {
+        auto stepped = run.step();
+        if (!stepped)
+            return 3;
+        std::printf(*stepped ? "done\n" : "%d\n", step);
+        std::fflush(stdout);
+        if (*stepped)
+            return 0;
+        if (!std::fgets(line, sizeof line, stdin))
+            return 4;
+    }
+}
+
 // Waits for at least `count` reports of a child and returns the last one.
 qint64 awaitReports(QProcess &child, int count)
 {
@@ -123,6 +180,66 @@ private slots:
         }
     }
 
+    // An import killed between any two of its steps leaves the store as it was; run to its end,
+    // it holds every server and record of the backup.
+    void importKilledBetweenStepsLeavesNothing()
+    {
+        TestEnvironment environment;
+        const QString path = environment.path("Tidewick.sqlite");
+        {
+            auto container = openStore(path);
+            QVERIFY(container);
+            auto *server = new Server;
+            server->setName(QStringLiteral("已有"));
+            container->mainContext()->insert(server);
+            QVERIFY(container->mainContext()->save());
+        }
+        for (const int killedAfter : {1, 2, 4}) {
+            QProcess importer;
+            startChild(importer, importerVariable, path);
+            QVERIFY(importer.waitForStarted());
+            for (int step = 1; step <= killedAfter; ++step) {
+                QVERIFY2(awaitReports(importer, 1) == step, "the importer stopped reporting steps");
+                if (step < killedAfter)
+                    importer.write("\n");
+            }
+            importer.kill();
+            QVERIFY(importer.waitForFinished());
+            QCOMPARE(queryInteger(path, "SELECT count(*) FROM servers"), 1);
+            QCOMPARE(queryInteger(path, "SELECT count(*) FROM sessionRecords"), 0);
+            QCOMPARE(queryInteger(path, "SELECT count(*) FROM serverGroups"), 0);
+            QCOMPARE(queryInteger(path, "SELECT count(*) FROM serverTags"), 0);
+        }
+
+        QProcess importer;
+        startChild(importer, importerVariable, path);
+        QVERIFY(importer.waitForStarted());
+        int steps = 0;
+        QByteArray report;
+        while (report != "done") {
+            if (!importer.canReadLine()) {
+                QVERIFY2(importer.waitForReadyRead(20000), "the importer stopped");
+                continue;
+            }
+            report = importer.readLine().trimmed();
+            ++steps;
+            importer.write("\n");
+        }
+        QVERIFY(importer.waitForFinished());
+        QCOMPARE(importer.exitCode(), 0);
+        QVERIFY2(steps > 3, "the import took too few steps to be killed between them");
+        auto container = openStore(path);
+        auto servers = container->mainContext()->fetch<Server>();
+        QCOMPARE(servers->size(), 1 + importedServers);
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM sessionRecords"), importedServers * sessionsPerImportedServer);
+        for (Server *server : *servers) {
+            if (server->name() != QStringLiteral("已有")) {
+                QCOMPARE(server->sessions().size(), sessionsPerImportedServer);
+                QCOMPARE(server->tags().size(), 1);
+            }
+        }
+    }
+
     // A killed export leaves the backup of an earlier export whole, never a cut-off file.
     void killedExportLeavesTheEarlierBackupWhole()
     {
@@ -157,6 +274,8 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet(writerVariable))
         return runWriter(qEnvironmentVariable(writerVariable));
+    if (qEnvironmentVariableIsSet(importerVariable))
+        return runImporter(qEnvironmentVariable(importerVariable));
     if (qEnvironmentVariableIsSet(exporterVariable))
         return runExporter(qEnvironmentVariable(exporterVariable));
     QCoreApplication app(argc, argv);

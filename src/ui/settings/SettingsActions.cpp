@@ -11,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <sys/stat.h>
@@ -165,12 +166,30 @@ void SettingsActions::confirmImport()
         return;
     if (!m_context) {
         m_toast->show(QStringLiteral("导入失败：") + missingDatabase);
-    } else {
-        auto summary = BackupService::apply(*m_pendingImport, *m_pendingPlan, *m_context);
-        m_toast->show(summary ? BackupService::summaryMessage(*summary)
-                              : QStringLiteral("导入失败：") + summary.error().description());
+        setPending(std::nullopt, std::nullopt);
+        return;
     }
+    m_importRun = std::make_unique<BackupImportRun>(std::move(*m_pendingImport), std::move(*m_pendingPlan), *m_context);
     setPending(std::nullopt, std::nullopt);
+    setBusy(true);
+    QTimer::singleShot(0, this, &SettingsActions::importStep);
+}
+
+// One step per turn of the event loop, so that the windows draw and take in the new servers
+// between them.
+void SettingsActions::importStep()
+{
+    if (!m_importRun)
+        return;
+    auto stepped = m_importRun->step();
+    if (stepped && !*stepped) {
+        QTimer::singleShot(0, this, &SettingsActions::importStep);
+        return;
+    }
+    m_toast->show(stepped ? BackupService::summaryMessage(m_importRun->summary())
+                          : QStringLiteral("导入失败：") + stepped.error().description());
+    m_importRun.reset();
+    setBusy(false);
 }
 
 void SettingsActions::cancelImport()

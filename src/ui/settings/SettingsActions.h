@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackupDocument.h"
+#include "BackupImportRun.h"
 #include "BackupService.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 class FeedbackToast;
@@ -18,7 +20,8 @@ Q_MOC_INCLUDE("ModelContext.h")
 // What the settings window does beyond editing preferences: the database file (reveal, copy its
 // path), backup export and import with the confirmation in between, and the window's toast.
 // Reading and writing backup files runs on a worker thread while `busy`; only the store work
-// (collecting the document, planning, applying) runs on the main thread.
+// (collecting the document, planning, applying) runs on the main thread, the import in steps
+// between which the windows draw (also `busy`).
 class SettingsActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -72,6 +75,7 @@ private:
     void setBusy(bool busy);
     void setPending(std::optional<BackupDocument> document, std::optional<BackupService::ImportPlan> plan);
     void importDecoded(Expected<BackupDocument, BackupService::ImportError> decoded);
+    void importStep();
 
     QPointer<ModelContext> m_context;
     QString m_databaseLocation;
@@ -79,4 +83,5 @@ private:
     bool m_busy = false;
     std::optional<BackupDocument> m_pendingImport;
     std::optional<BackupService::ImportPlan> m_pendingPlan;
+    std::unique_ptr<BackupImportRun> m_importRun;
 };

@@ -88,6 +88,7 @@ private slots:
         QVERIFY(target.actions.confirmingImport());
         target.actions.confirmImport();
         QVERIFY(!target.actions.confirmingImport());
+        QVERIFY(target.finish());
         QCOMPARE(target.toast(), QStringLiteral("已导入 2 台，跳过 0 台"));
         auto reopened = openStore(path(QStringLiteral("target.sqlite")));
         QCOMPARE(reopened->mainContext()->fetch<Server>()->size(), 2);
@@ -129,6 +130,7 @@ private slots:
         QVERIFY(target.finish());
         QCOMPARE(target.actions.importConfirmMessage(), question);
         target.actions.confirmImport();
+        QVERIFY(target.finish());
         QCOMPARE(target.toast(), result);
         QCOMPARE(target.serverNames(), (QStringList{"alpha", "beta"}));
     }

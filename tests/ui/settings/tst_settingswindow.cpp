@@ -1,4 +1,6 @@
 #include "AppStore.h"
+#include "BackupService.h"
+#include "LiveQuery.h"
 #include "SampleInventory.h"
 #include "SettingsStore.h"
 #include "WindowFixture.h"
@@ -102,6 +104,49 @@ private slots:
         WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
         QTRY_COMPARE(toast(settings), QStringLiteral("已导入 0 台，跳过 9 台"));
         QTRY_VERIFY(!WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
+    }
+
+    // A backup too large for one step goes in between frames, and at its end the main window
+    // lists every server of it.
+    void aLargeImportEndsWithEveryServerShown()
+    {
+        constexpr int servers = 1500;
+        BackupDocument document;
+        document.exportedAt = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < servers; ++i) {
+            ServerDTO server;
+            server.id = QUuid::createUuid();
+            server.name = QStringLiteral("导入-%1").arg(i, 4, 10, QChar(u'0'));
+            server.host = QStringLiteral("10.1.%1.%2").arg(i / 256).arg(i % 256);
+            server.port = 22;
+            server.username = QStringLiteral("deploy");
+            server.environment = QStringLiteral("dev");
+            server.authMode = QStringLiteral("keyAgent");
+            server.createdAt = server.updatedAt = document.exportedAt.addSecs(i);
+            for (int s = 0; s < 3; ++s)
+                document.sessions.append({QUuid::createUuid(), document.exportedAt.addSecs(s), std::nullopt,
+                                          std::nullopt, 0, QStringLiteral("exited"), server.id});
+            document.servers.append(std::move(server));
+        }
+        WindowFixture window;
+        QVERIFY(window.show());
+        const QString file = window.environment().path(QStringLiteral("大备份.json"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(BackupService::encode(document));
+        out.close();
+        QQuickWindow *settings = openSettings(window);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+
+        answer(settings, "importDialog", file);
+        QTRY_VERIFY(WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
+        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(settings), QStringLiteral("已导入 %1 台，跳过 0 台").arg(servers), 20000);
+        QTRY_COMPARE(window.store()->allServers()->property("count").toInt(), servers);
+        QTRY_COMPARE(window.findVisible(QStringLiteral("serverList"))->property("count").toInt(), servers);
+        QCOMPARE(window.context()->fetch<Server>()->size(), servers);
+        Server *last = window.context()->fetch<Server>()->last();
+        QCOMPARE(last->sessions().size(), 3);
     }
 };
 
