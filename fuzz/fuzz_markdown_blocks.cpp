@@ -1,8 +1,10 @@
 // Any note splits into well-formed blocks (headings of level 1 to 3, lists with items, one-line
-// paragraphs and quotes), and the inline styling of every block's text never crashes.
+// paragraphs and quotes), and the inline styling of every block's text never crashes; its rows fit
+// their room without splitting a character, and its opening is bounded.
 
 #include "MarkdownBlockParser.h"
 #include "MarkdownInline.h"
+#include "MarkdownRows.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,5 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (block.kind != MarkdownBlock::Kind::code)
             (void)MarkdownInline::toRichText(block.text);
     }
+    for (const MarkdownRow &row : MarkdownRows::fromBlocks(MarkdownBlockParser::parse(text))) {
+        if (row.text.size() > MarkdownRows::charactersPerRow || (!row.text.isEmpty() && row.text.back().isHighSurrogate()))
+            std::abort();
+    }
+    const MarkdownRows::Opening opening = MarkdownRows::opening(text, 300, 10);
+    if (opening.rows.size() > 10 || (opening.complete && qsizetype(size) > 4 * 300))
+        std::abort();
     return 0;
 }
