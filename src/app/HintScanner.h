@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AuthMode.h"
-
 #include <QString>
 
 #include <optional>
+
+class Server;
 
 // Finds the one failure hint of a connection attempt in its output as it arrives: output
 // accumulates, so a hint split across chunks is still found, and the search keeps only recent text.
@@ -15,7 +15,7 @@ public:
     static constexpr qsizetype keep = 4096;
 
     // The hint to show now, if this text completes one and none was shown yet.
-    std::optional<QString> scan(const QString &text, AuthMode authMode);
+    std::optional<QString> scan(const QString &text, const Server &server);
     void reset();
 
     const QString &buffer() const { return m_buffer; }

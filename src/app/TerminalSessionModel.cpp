@@ -105,7 +105,7 @@ void TerminalSessionModel::start()
     setPhase(Phase::connecting);
 
     std::optional<QString> askPassPath;
-    if (m_server->authMode() == AuthMode::password) {
+    if (SSHCommandBuilder::usesPassword(*m_server)) {
         auto script = AskPassInstaller::ensureScript();
         if (!script) {
             qWarning("askpass helper for server %s: %s", qPrintable(m_server->id().toString()),
@@ -137,12 +137,9 @@ void TerminalSessionModel::start()
 
 bool TerminalSessionModel::startProcess(const std::optional<QString> &askPassPath)
 {
-    SSHLaunchConfiguration configuration =
-        SSHCommandBuilder::launchConfiguration(*m_server, askPassPath, m_connectTimeout);
-    if (!m_program.isEmpty()) {
-        configuration.executable = m_program;
-        configuration.arguments.front() = m_program;
-    }
+    const SSHLaunchConfiguration configuration = SSHCommandBuilder::launchConfiguration(
+        *m_server, askPassPath, m_connectTimeout,
+        m_program.isEmpty() ? QString::fromLatin1(SSHCommandBuilder::sshPath) : m_program);
     // Both run on the reader thread; the relay hands their items to this object's thread in order.
     // The destructor joins that thread before the relay goes.
     const quint64 attempt = m_attempt;
@@ -203,12 +200,11 @@ void TerminalSessionModel::handleOutput(quint64 attempt, const QByteArray &chunk
 {
     if (attempt != m_attempt || m_finalized || !m_server)
         return;
-    const AuthMode authMode = m_server->authMode();
     // Output counts as the remote side's only once ssh has opened the remote terminal (it then
     // leaves line mode): before that everything is ssh's own talk, whatever it says.
     if (!m_didConnect && m_pty && m_pty->reachedRawMode()) {
         const QString text = QString::fromUtf8(chunk);
-        const bool looksLikeFailure = ConnectionHints::message(text, authMode).has_value() ||
+        const bool looksLikeFailure = ConnectionHints::message(text, *m_server).has_value() ||
                                       text.toLower().contains(QLatin1StringView("warning:"));
         if (!looksLikeFailure)
             markConnected();
@@ -218,7 +214,7 @@ void TerminalSessionModel::handleOutput(quint64 attempt, const QByteArray &chunk
     // The scanner keeps only the latest output, so only the end of a large chunk is read for hints
     // (a flood of output costs no decoding of all of it).
     const QByteArrayView recent = QByteArrayView(chunk).last(std::min(chunk.size(), HintScanner::limit));
-    if (const auto hint = m_hints.scan(QString::fromUtf8(recent), authMode)) {
+    if (const auto hint = m_hints.scan(QString::fromUtf8(recent), *m_server)) {
         if (TerminalSurface *view = surface())
             view->feedText(hintText(*hint));
     }

@@ -1,38 +1,15 @@
 #include "Server.h"
 
 #include "OptionalVariant.h"
+#include "ProxyCommand.h"
 #include "RecordContext.h"
 #include "ServerGroup.h"
 #include "SessionRecord.h"
+#include "ShellWord.h"
 #include "Tag.h"
 #include "TildeExpansion.h"
 
 #include <QStringList>
-
-#include <algorithm>
-
-namespace {
-
-bool isPlainShellWord(const QString &word)
-{
-    static const QString plain = QStringLiteral("@%+=:,./_-");
-    return std::all_of(word.cbegin(), word.cend(), [](QChar c) {
-        return (c.unicode() < 0x80 && c.isLetterOrNumber()) || plain.contains(c);
-    });
-}
-
-// The command text is meant to be pasted into a shell, and host, user and key path may come from
-// a backup or an imported config: a word the shell would split, expand or run is single-quoted.
-QString shellWord(const QString &word)
-{
-    if (!word.isEmpty() && isPlainShellWord(word))
-        return word;
-    QString quoted = word;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-} // namespace
 
 Server::Server()
     : m_environmentRaw(rawValue(ServerEnvironment::development)),
@@ -166,6 +143,41 @@ void Server::setGroup(ServerGroup *group)
     didChange();
 }
 
+void Server::setJumpServer(Server *server)
+{
+    if (m_jumpServer == server)
+        return;
+    m_jumpServer = server;
+    emit jumpServerChanged();
+    emit sshCommandChanged();
+    didChange();
+}
+
+QList<Server *> Server::jumpChain() const
+{
+    QList<Server *> chain;
+    for (Server *hop = m_jumpServer; hop && hop != this && !chain.contains(hop); hop = hop->m_jumpServer) {
+        if (chain.size() == maxJumpHops)
+            break;
+        chain.prepend(hop);
+    }
+    return chain;
+}
+
+bool Server::canJumpThrough(const Server *candidate) const
+{
+    if (!candidate)
+        return true;
+    qsizetype hops = 0;
+    QList<const Server *> seen;
+    for (const Server *hop = candidate; hop; hop = hop->m_jumpServer) {
+        if (hop == this || seen.contains(hop) || ++hops > maxJumpHops)
+            return false;
+        seen.append(hop);
+    }
+    return true;
+}
+
 void Server::setTags(const QList<Tag *> &tags)
 {
     QList<Tag *> unique;
@@ -279,11 +291,15 @@ QString Server::sshCommand() const
 {
     QStringList words{QStringLiteral("ssh"), QStringLiteral("-p"), QString::number(m_port)};
     if (m_privateKeyPath && !m_privateKeyPath->isEmpty())
-        words << QStringLiteral("-i") << shellWord(expandTilde(*m_privateKeyPath));
+        words << QStringLiteral("-i") << ShellWord::quoted(expandTilde(*m_privateKeyPath));
+    if (const QList<Server *> chain = jumpChain(); !chain.isEmpty()) {
+        words << QStringLiteral("-o")
+              << ShellWord::quoted(QStringLiteral("ProxyCommand=") + ProxyCommand::forCopy(chain, *this));
+    }
     const QString destination = m_username + QLatin1Char('@') + m_host;
     if (destination.startsWith(QLatin1Char('-')))
         words << QStringLiteral("--");
-    words << shellWord(destination);
+    words << ShellWord::quoted(destination);
     return words.join(QLatin1Char(' '));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QVariant>
 
 #include <optional>
@@ -41,6 +42,7 @@ class Server final : public Record {
     Q_PROPERTY(QVariant lastProbeAt READ lastProbeAtVariant NOTIFY lastProbeAtChanged)
     Q_PROPERTY(QVariant lastLatencyMs READ lastLatencyMsVariant NOTIFY lastLatencyMsChanged)
     Q_PROPERTY(ServerGroup *group READ group WRITE setGroup NOTIFY groupChanged)
+    Q_PROPERTY(Server *jumpServer READ jumpServer WRITE setJumpServer NOTIFY jumpServerChanged)
     Q_PROPERTY(QList<Tag *> tags READ tags NOTIFY tagsChanged)
     Q_PROPERTY(QList<SessionRecord *> sessions READ sessions NOTIFY sessionsChanged)
     Q_PROPERTY(QString hostLine READ hostLine NOTIFY hostLineChanged)
@@ -52,6 +54,8 @@ class Server final : public Record {
 public:
     static constexpr RecordType staticType = RecordType::server;
     static constexpr qint64 defaultPort = 22;
+    // The longest chain of jump hosts that is followed; hops beyond it are not used.
+    static constexpr qsizetype maxJumpHops = 5;
 
     Server();
     ~Server() override;
@@ -98,6 +102,16 @@ public:
     ServerGroup *group() const { return m_group; }
     void setGroup(ServerGroup *group);
 
+    // The server that ssh goes through to reach this one, if any.
+    Server *jumpServer() const { return m_jumpServer; }
+    void setJumpServer(Server *server);
+    // The hops to this server, the first one (the one reached directly) at the front: at most
+    // maxJumpHops, and a chain that passes back through a server it already named ends there.
+    QList<Server *> jumpChain() const;
+    // Whether this server may name the candidate as its jump host: not itself, nor a server whose
+    // own chain passes through this one, and the chain stays within maxJumpHops. Null is allowed.
+    Q_INVOKABLE bool canJumpThrough(const Server *candidate) const;
+
     // Tags in their stored order; a tag appears at most once.
     QList<Tag *> tags() const { return m_tags; }
     void setTags(const QList<Tag *> &tags);
@@ -139,6 +153,7 @@ signals:
     void lastProbeAtChanged();
     void lastLatencyMsChanged();
     void groupChanged();
+    void jumpServerChanged();
     void tagsChanged();
     void sessionsChanged();
     void hostLineChanged();
@@ -180,6 +195,7 @@ private:
     std::optional<QDateTime> m_lastProbeAt;
     std::optional<qint64> m_lastLatencyMs;
     ServerGroup *m_group = nullptr;
+    QPointer<Server> m_jumpServer;
     QList<Tag *> m_tags;
     mutable QList<SessionRecord *> m_sessions;
     mutable bool m_sessionsLoaded = false;

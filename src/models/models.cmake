@@ -11,6 +11,7 @@ target_sources(tidewickcore PRIVATE
     models/RawValues.h
     models/Record.cpp models/Record.h
     models/RecordContext.h
+    models/ProxyCommand.cpp models/ProxyCommand.h
     models/Server.cpp models/Server.h
     models/ServerDTO.cpp models/ServerDTO.h
     models/ServerEnvironment.cpp models/ServerEnvironment.h
@@ -18,6 +19,7 @@ target_sources(tidewickcore PRIVATE
     models/SessionEndReason.cpp models/SessionEndReason.h
     models/SessionRecord.cpp models/SessionRecord.h
     models/SessionRecordDTO.cpp models/SessionRecordDTO.h
+    models/ShellWord.cpp models/ShellWord.h
     models/Tag.cpp models/Tag.h
     models/TagDTO.cpp models/TagDTO.h
     models/TildeExpansion.cpp models/TildeExpansion.h

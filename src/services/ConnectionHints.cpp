@@ -1,5 +1,9 @@
 #include "ConnectionHints.h"
 
+#include "Server.h"
+
+#include <QStringList>
+
 #include <array>
 
 namespace ConnectionHints {
@@ -25,6 +29,19 @@ constexpr std::array<Rule, 7> rules{{
     {"operation timed out", timeoutHint},
 }};
 
+// Whether an output line (in lower case) is ssh's word about the hop rather than the target. A
+// "user@host:" line that fits the target as well is the target's.
+bool namesHop(const QString &line, const Server &hop, const Server &target)
+{
+    const QString host = hop.host().toLower();
+    const QString login = hop.username().toLower() + QLatin1Char('@') + host + QLatin1Char(':');
+    const QString targetLogin =
+        target.username().toLower() + QLatin1Char('@') + target.host().toLower() + QLatin1Char(':');
+    return line.contains(QStringLiteral("host ") + host + QStringLiteral(" port ") + QString::number(hop.port()) + QLatin1Char(':')) ||
+           line.contains(QStringLiteral("hostname ") + host + QLatin1Char(':')) ||
+           (line.contains(login) && login != targetLogin);
+}
+
 } // namespace
 
 std::optional<QString> message(const QString &output, AuthMode authMode)
@@ -40,6 +57,23 @@ std::optional<QString> message(const QString &output, AuthMode authMode)
             return QString::fromUtf8(rule.hint);
     }
     return std::nullopt;
+}
+
+std::optional<QString> message(const QString &output, const Server &server)
+{
+    const QList<Server *> chain = server.jumpChain();
+    if (!chain.isEmpty()) {
+        const QStringList lines = output.toLower().split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            for (const Server *hop : chain) {
+                if (!namesHop(line, *hop, server))
+                    continue;
+                if (const auto hint = message(line, hop->authMode()))
+                    return QStringLiteral("跳板机「") + hop->name() + QStringLiteral("」：") + *hint;
+            }
+        }
+    }
+    return message(output, server.authMode());
 }
 
 } // namespace ConnectionHints

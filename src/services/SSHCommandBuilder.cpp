@@ -1,24 +1,42 @@
 #include "SSHCommandBuilder.h"
 
+#include "ProxyCommand.h"
 #include "Server.h"
 #include "TildeExpansion.h"
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace SSHCommandBuilder {
 
-SSHLaunchConfiguration launchConfiguration(const Server &server, const std::optional<QString> &askPassPath,
-                                           int connectTimeout)
+bool usesPassword(const Server &server)
 {
-    const QString program = QString::fromLatin1(sshPath);
-    SSHLaunchConfiguration configuration{program, {}, {}};
+    const QList<Server *> chain = server.jumpChain();
+    return server.authMode() == AuthMode::password ||
+           std::any_of(chain.cbegin(), chain.cend(), [](const Server *hop) { return hop->authMode() == AuthMode::password; });
+}
+
+SSHLaunchConfiguration launchConfiguration(const Server &server, const std::optional<QString> &askPassPath,
+                                           int connectTimeout, const QString &sshProgram)
+{
+    SSHLaunchConfiguration configuration{sshProgram, {}, {}};
     QStringList &arguments = configuration.arguments;
-    arguments << program << QStringLiteral("-tt") << QStringLiteral("-p") << QString::number(server.port())
+    arguments << sshProgram << QStringLiteral("-tt") << QStringLiteral("-p") << QString::number(server.port())
               << QStringLiteral("-o") << QStringLiteral("ConnectTimeout=") + QString::number(connectTimeout);
 
     const std::optional<QString> keyPath = server.privateKeyPath();
     if (server.authMode() == AuthMode::keyAgent && keyPath && !keyPath->isEmpty())
         arguments << QStringLiteral("-i") << expandTilde(*keyPath);
+
+    const QList<Server *> chain = server.jumpChain();
+    if (!chain.isEmpty()) {
+        arguments << QStringLiteral("-o")
+                  << QStringLiteral("ProxyCommand=") +
+                         ProxyCommand::forLaunch(chain, server, sshProgram, connectTimeout, askPassPath.has_value());
+        // ssh runs the ProxyCommand with $SHELL, which must be a POSIX shell ("$$", quoting).
+        configuration.environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
+    }
 
     // Host and user may come from a backup or an imported config: after "--" a destination that
     // starts with "-" is still a destination, never an option.
@@ -26,9 +44,11 @@ SSHLaunchConfiguration launchConfiguration(const Server &server, const std::opti
 
     configuration.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     configuration.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-    if (server.authMode() == AuthMode::password && askPassPath) {
+    if (askPassPath) {
         configuration.environment.insert(QStringLiteral("SSH_ASKPASS"), *askPassPath);
         configuration.environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
+    }
+    if (server.authMode() == AuthMode::password && askPassPath) {
         configuration.environment.insert(QStringLiteral("TIDEWICK_ACCOUNT"),
                                          server.id().toString(QUuid::WithoutBraces).toUpper());
         // What the helper needs to answer only this ssh's own password prompt for this login.

@@ -11,9 +11,12 @@ namespace SSHCommandBuilder {
 
 inline constexpr char sshPath[] = "/usr/bin/ssh";
 
-// askPassPath is given only for password servers; connectTimeout is in whole seconds and passed
-// through unchecked.
+// Whether the server or any of its jump hosts logs in with a stored password.
+bool usesPassword(const Server &server);
+
+// askPassPath is given when usesPassword(server); connectTimeout is in whole seconds and passed
+// through unchecked. sshProgram is the client run for the server and for every jump host.
 SSHLaunchConfiguration launchConfiguration(const Server &server, const std::optional<QString> &askPassPath,
-                                           int connectTimeout);
+                                           int connectTimeout, const QString &sshProgram = QString::fromLatin1(sshPath));
 
 } // namespace SSHCommandBuilder

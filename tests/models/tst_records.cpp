@@ -7,6 +7,8 @@
 #include "Tag.h"
 
 #include <QSignalSpy>
+
+#include <map>
 #include <QtTest>
 
 class TestRecords : public QObject {
@@ -161,6 +163,79 @@ private slots:
         QCOMPARE(name.size(), 1);
         QCOMPARE(latency.size(), 1);
         QCOMPARE(hostLine.size(), 1);
+    }
+
+    // links: "a>b" means a jumps through b. Servers are a..g; the chain is of a, names first hop first.
+    void jumpChain_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("chain");
+        QTest::addRow("no jump host") << QStringList{} << "";
+        QTest::addRow("one hop") << QStringList{"a>b"} << "b";
+        QTest::addRow("three hops, first hop at the front") << QStringList{"a>b", "b>c", "c>d"} << "dcb";
+        QTest::addRow("five hops") << QStringList{"a>b", "b>c", "c>d", "d>e", "e>f"} << "fedcb";
+        QTest::addRow("beyond five hops stops")
+            << QStringList{"a>b", "b>c", "c>d", "d>e", "e>f", "f>g"} << "fedcb";
+        QTest::addRow("back to the server itself") << QStringList{"a>b", "b>a"} << "b";
+        QTest::addRow("cycle further on") << QStringList{"a>b", "b>c", "c>b"} << "cb";
+    }
+    void jumpChain()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, chain);
+        std::map<QChar, Server> servers;
+        for (char name = 'a'; name <= 'g'; ++name)
+            servers[QLatin1Char(name)].setName(QString(QLatin1Char(name)));
+        for (const QString &link : std::as_const(links))
+            servers[link.at(0)].setJumpServer(&servers[link.at(2)]);
+        QString names;
+        for (const Server *hop : servers['a'].jumpChain())
+            names += hop->name();
+        QCOMPARE(names, chain);
+    }
+
+    void canJumpThrough_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QChar>("candidate");
+        QTest::addColumn<bool>("allowed");
+        QTest::addRow("another server") << QStringList{} << QChar('b') << true;
+        QTest::addRow("itself") << QStringList{} << QChar('a') << false;
+        QTest::addRow("a server that jumps through it") << QStringList{"b>a"} << QChar('b') << false;
+        QTest::addRow("a server whose chain passes through it") << QStringList{"c>b", "b>a"} << QChar('c') << false;
+        QTest::addRow("a chain of four more hops") << QStringList{"b>c", "c>d", "d>e"} << QChar('b') << true;
+        QTest::addRow("a chain that would be six hops") << QStringList{"b>c", "c>d", "d>e", "e>f", "f>g"} << QChar('b')
+                                                        << false;
+        QTest::addRow("a candidate caught in a cycle of its own") << QStringList{"b>c", "c>b"} << QChar('b') << false;
+    }
+    void canJumpThrough()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QChar, candidate);
+        QFETCH(bool, allowed);
+        std::map<QChar, Server> servers;
+        for (char name = 'a'; name <= 'g'; ++name)
+            servers[QLatin1Char(name)];
+        for (const QString &link : std::as_const(links))
+            servers[link.at(0)].setJumpServer(&servers[link.at(2)]);
+        QCOMPARE(servers['a'].canJumpThrough(&servers[candidate]), allowed);
+        QVERIFY(servers['a'].canJumpThrough(nullptr));
+    }
+
+    void jumpServerSignalsAndClearsWhenItGoes()
+    {
+        Server server;
+        QSignalSpy changed(&server, &Server::jumpServerChanged);
+        QSignalSpy command(&server, &Server::sshCommandChanged);
+        {
+            Server jump;
+            server.setJumpServer(&jump);
+            server.setJumpServer(&jump);
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(command.size(), 1);
+        }
+        QVERIFY(!server.jumpServer());
+        QVERIFY(server.jumpChain().isEmpty());
     }
 
     void relationshipsKeepTheirInverses()

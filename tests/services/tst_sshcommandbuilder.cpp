@@ -105,15 +105,18 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("withAskPass");
         QTest::addColumn<bool>("expectsAskPass");
-        QTest::addRow("password with askpass") << int(AuthMode::password) << true << true;
-        QTest::addRow("password without askpass") << int(AuthMode::password) << false << false;
-        QTest::addRow("key agent given an askpass path") << int(AuthMode::keyAgent) << true << false;
+        QTest::addColumn<bool>("expectsOwnVariables");
+        QTest::addRow("password with askpass") << int(AuthMode::password) << true << true << true;
+        QTest::addRow("password without askpass") << int(AuthMode::password) << false << false << false;
+        // A key server behind a password jump host: askpass for the hop, nothing of its own.
+        QTest::addRow("key agent given an askpass path") << int(AuthMode::keyAgent) << true << true << false;
     }
     void environment()
     {
         QFETCH(int, mode);
         QFETCH(bool, withAskPass);
         QFETCH(bool, expectsAskPass);
+        QFETCH(bool, expectsOwnVariables);
         auto s = server("u", "h", 22, AuthMode(mode), std::nullopt);
         const SSHLaunchConfiguration configuration = SSHCommandBuilder::launchConfiguration(
             *s, withAskPass ? std::optional<QString>("/a/askpass.sh") : std::nullopt, 10);
@@ -122,16 +125,80 @@ private slots:
         if (expectsAskPass) {
             expected.insert("SSH_ASKPASS", "/a/askpass.sh");
             expected.insert("SSH_ASKPASS_REQUIRE", "force");
+        }
+        if (expectsOwnVariables) {
             expected.insert("TIDEWICK_ACCOUNT", accountOf(*s));
             expected.insert("TIDEWICK_SSH_USER", "u");
             expected.insert("TIDEWICK_SSH_HOST", "h");
         }
         QCOMPARE(environment, expected);
-        QCOMPARE(configuration.ownPidVariable, expectsAskPass ? QStringLiteral("TIDEWICK_SSH_PID") : QString());
-        if (expectsAskPass)
+        QCOMPARE(configuration.ownPidVariable, expectsOwnVariables ? QStringLiteral("TIDEWICK_SSH_PID") : QString());
+        if (expectsOwnVariables)
             QVERIFY(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")
                         .match(environment["TIDEWICK_ACCOUNT"])
                         .hasMatch());
+    }
+
+    // Through a key hop: the hop's own port and key, the next host as ssh resolved it, the
+    // user's config still in force; ssh runs the ProxyCommand with a POSIX shell.
+    void launchThroughOneHop()
+    {
+        auto jump = server("ops", "bastion", 2200, AuthMode::keyAgent, QStringLiteral("/k/j"));
+        jump->setPrivateKeyPath(QStringLiteral("/k/j"));
+        auto s = server("deploy", "10.0.0.5", 22, AuthMode::keyAgent, std::nullopt);
+        s->setJumpServer(jump.get());
+        const SSHLaunchConfiguration configuration = SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 10);
+        QCOMPARE(configuration.arguments,
+                 (QStringList{"/usr/bin/ssh", "-tt", "-p", "22", "-o", "ConnectTimeout=10", "-o",
+                              "ProxyCommand=/usr/bin/ssh -p 2200 -o ConnectTimeout=10 -i /k/j -W '[%h]:%p' -- ops@bastion",
+                              "--", "deploy@10.0.0.5"}));
+        QCOMPARE(configuration.environment.value("SHELL"), QStringLiteral("/bin/sh"));
+        QVERIFY(!configuration.environment.contains("SSH_ASKPASS"));
+        QVERIFY(!SSHCommandBuilder::usesPassword(*s));
+    }
+
+    // Two hops, the one next to the target a password hop: it gets its own askpass variables and
+    // learns its pid from its shell; the first hop, one level deeper, has them cleared, and its
+    // "%" tokens are doubled once more.
+    void launchThroughTwoHopsWithAPasswordHop()
+    {
+        auto edge = server("ops", "edge", 22, AuthMode::keyAgent, std::nullopt);
+        auto bastion = server("root", "10.1.0.2", 2222, AuthMode::password, std::nullopt);
+        bastion->setJumpServer(edge.get());
+        auto s = server("deploy", "10.0.0.5", 22, AuthMode::keyAgent, std::nullopt);
+        s->setJumpServer(bastion.get());
+        QVERIFY(SSHCommandBuilder::usesPassword(*s));
+        const SSHLaunchConfiguration configuration =
+            SSHCommandBuilder::launchConfiguration(*s, QStringLiteral("/a/askpass.sh"), 10);
+        const QString first = "/usr/bin/env -u TIDEWICK_SSH_PID -u TIDEWICK_ACCOUNT -u TIDEWICK_SSH_USER -u "
+                              "TIDEWICK_SSH_HOST /usr/bin/ssh -p 22 -o ConnectTimeout=10 -W '\\''[%%h]:%%p'\\'' -- ops@edge";
+        const QString expected = "ProxyCommand=/usr/bin/env TIDEWICK_SSH_PID=$$ TIDEWICK_ACCOUNT=" + accountOf(*bastion) +
+                                 " TIDEWICK_SSH_USER=root TIDEWICK_SSH_HOST=10.1.0.2 /usr/bin/ssh -p 2222 -o "
+                                 "ConnectTimeout=10 -o 'ProxyCommand=" + first + "' -W '[%h]:%p' -- root@10.1.0.2";
+        QCOMPARE(configuration.arguments.at(7), expected);
+        QCOMPARE(configuration.environment.value("SSH_ASKPASS"), QStringLiteral("/a/askpass.sh"));
+        QVERIFY(!configuration.environment.contains("TIDEWICK_ACCOUNT"));
+        QVERIFY(configuration.ownPidVariable.isEmpty());
+    }
+
+    void usesPassword_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("hop");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("key target, key hop") << int(AuthMode::keyAgent) << int(AuthMode::keyAgent) << false;
+        QTest::addRow("password target, key hop") << int(AuthMode::password) << int(AuthMode::keyAgent) << true;
+        QTest::addRow("key target, password hop") << int(AuthMode::keyAgent) << int(AuthMode::password) << true;
+    }
+    void usesPassword()
+    {
+        QFETCH(int, target);
+        QFETCH(int, hop);
+        QFETCH(bool, expected);
+        auto jump = server("j", "jump", 22, AuthMode(hop), std::nullopt);
+        auto s = server("u", "h", 22, AuthMode(target), std::nullopt);
+        s->setJumpServer(jump.get());
+        QCOMPARE(SSHCommandBuilder::usesPassword(*s), expected);
     }
 
     void copyableCommand_data()
@@ -184,6 +251,29 @@ private slots:
         QFETCH(QString, expected);
         auto s = server(user, host, port, AuthMode(mode),
                         keyPath.isValid() ? std::optional<QString>(keyPath.toString()) : std::nullopt);
+        QCOMPARE(s->sshCommand(), expected);
+    }
+
+    void copyableCommandThroughJumpHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("plain host: ssh resolves it")
+            << "10.0.0.5" << "ssh -p 22 -o 'ProxyCommand=ssh -p 2200 -W '\\''[%h]:%p'\\'' -- ops@bastion' u@10.0.0.5";
+        QTest::addRow("shell characters in the host are written, never pasted by ssh")
+            << "h;id" << "ssh -p 22 -o 'ProxyCommand=ssh -p 2200 -W '\\''[h;id]'\\'':%p -- ops@bastion' 'u@h;id'";
+        QTest::addRow("percent in the host is doubled for ssh")
+            << "h%h x" << "ssh -p 22 -o 'ProxyCommand=ssh -p 2200 -W '\\''[h%%h x]'\\'':%p -- ops@bastion' 'u@h%h x'";
+    }
+    void copyableCommandThroughJumpHosts()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, expected);
+        auto jump = server("ops", "bastion", 2200, AuthMode::password, std::nullopt);
+        auto s = server("u", host, 22, AuthMode::keyAgent, std::nullopt);
+        QSignalSpy spy(s.get(), &Server::sshCommandChanged);
+        s->setJumpServer(jump.get());
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(s->sshCommand(), expected);
     }
 

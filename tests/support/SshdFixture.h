@@ -11,7 +11,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-// An OpenSSH server of the test's own on a free port of 127.0.0.1, with host keys and
+// An OpenSSH server of the test's own on a free port of a loopback address, with host keys and
 // authorized_keys in a temporary folder, and client wrappers that run the real /usr/bin/ssh with a
 // configuration of that folder: ssh finds ~/.ssh through the password database, not $HOME, so
 // without "-F" it would read the user's own files.
@@ -23,6 +23,7 @@ public:
         bool unknownHostKey = false; // known_hosts is empty: ssh asks whether to trust the server
         bool keyboardInteractive = false; // with password: the server's own prompts (PAM) instead
         QString hostBlocks = {};     // configuration ahead of the fixture's "Host *" (first value wins)
+        QStringList otherKnownHosts = {}; // known_hosts lines of other servers (knownHostLine())
     };
 
     // How the server authenticates. A PAM stack of the test's own is written to /etc/pam.d under a
@@ -31,6 +32,8 @@ public:
     struct ServerOptions {
         QString pamStack = {};
         bool keyboardInteractive = false;
+        QString listenAddress = QStringLiteral("127.0.0.1"); // any of 127.0.0.0/8
+        QString authenticationMethods = {};                  // sshd's AuthenticationMethods
     };
 
     ~SshdFixture()
@@ -64,6 +67,7 @@ public:
         if (::getuid() == 0)
             QDir().mkpath(QStringLiteral("/run/sshd")); // sshd's privilege separation folder
 
+        m_address = server.listenAddress;
         m_port = LocalListener(false).port(); // free now; sshd binds it next
         if (m_port == 0)
             return QStringLiteral("no free port on 127.0.0.1");
@@ -78,32 +82,63 @@ public:
             program = path(m_pamService);
             QFile::link(QStringLiteral("/usr/sbin/sshd"), program);
         }
+        // DEBUG1 logs each forwarded channel ("target ADDR port P"), which a jump host's test reads.
         write("sshd_config",
-              QStringLiteral("ListenAddress 127.0.0.1\nPort %1\nHostKey %2\nPidFile none\n"
+              QStringLiteral("ListenAddress %7\nPort %1\nHostKey %2\nPidFile none\n"
                              "AuthorizedKeysFile %3\nStrictModes no\nUsePAM %4\n"
                              "PasswordAuthentication %5\nKbdInteractiveAuthentication %6\n"
                              "PermitRootLogin yes\nPrintMotd no\nPrintLastLog no\nUseDNS no\n"
-                             "LogLevel INFO\n")
+                             "LogLevel DEBUG1\n%8")
                   .arg(m_port)
                   .arg(path("host_key"), path("authorized_keys"),
                        server.pamStack.isEmpty() ? QStringLiteral("no") : QStringLiteral("yes"),
                        server.keyboardInteractive ? QStringLiteral("no") : QStringLiteral("yes"),
-                       server.keyboardInteractive ? QStringLiteral("yes") : QStringLiteral("no")));
+                       server.keyboardInteractive ? QStringLiteral("yes") : QStringLiteral("no"), m_address,
+                       server.authenticationMethods.isEmpty()
+                           ? QString()
+                           : QStringLiteral("AuthenticationMethods ") + server.authenticationMethods + "\n"));
         m_sshd.setProcessChannelMode(QProcess::MergedChannels);
         m_sshd.start(program, {"-D", "-e", "-f", path("sshd_config")});
         if (!m_sshd.waitForStarted(5000))
             return QStringLiteral("sshd did not start: ") + m_sshd.errorString();
-        QByteArray log;
-        const QByteArray ready = "Server listening on 127.0.0.1 port " + QByteArray::number(m_port);
-        while (!log.contains(ready)) {
-            if (!m_sshd.waitForReadyRead(10000))
-                return QStringLiteral("sshd did not start listening: ") + QString::fromLocal8Bit(log);
-            log += m_sshd.readAll();
-        }
+        const QByteArray ready = "Server listening on " + m_address.toLatin1() + " port " + QByteArray::number(m_port);
+        if (!waitForLog(ready))
+            return QStringLiteral("sshd did not start listening: ") + QString::fromLocal8Bit(m_log);
         return {};
     }
 
+    // Waits until sshd's log (its own and its sessions') holds the text.
+    bool waitForLog(const QByteArray &text)
+    {
+        m_log += m_sshd.readAll();
+        while (!m_log.contains(text)) {
+            if (!m_sshd.waitForReadyRead(10000))
+                return false;
+            m_log += m_sshd.readAll();
+        }
+        return true;
+    }
+    QByteArray log()
+    {
+        m_log += m_sshd.readAll();
+        return m_log;
+    }
+    // What sshd logs when a client forwards a channel through it to the address and port.
+    static QByteArray forwardedChannel(const QString &address, int port)
+    {
+        return "target " + address.toLatin1() + " port " + QByteArray::number(port);
+    }
+
     int port() const { return m_port; }
+    QString address() const { return m_address; }
+    // This server's line for a client's known_hosts.
+    QString knownHostLine() const
+    {
+        QFile key(path("host_key.pub"));
+        key.open(QIODevice::ReadOnly);
+        const QString keyText = QString::fromLatin1(key.readAll()).section(QLatin1Char(' '), 0, 1);
+        return QStringLiteral("[%1]:%2 %3").arg(m_address).arg(m_port).arg(keyText);
+    }
     QString path(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
 
     static QString currentUser()
@@ -120,9 +155,10 @@ public:
         QFile key(hostKey);
         key.open(QIODevice::ReadOnly);
         const QString keyText = QString::fromLatin1(key.readAll()).section(QLatin1Char(' '), 0, 1);
-        write(name + ".known_hosts", client.unknownHostKey
-                                         ? QString()
-                                         : QStringLiteral("[127.0.0.1]:%1 %2\n").arg(m_port).arg(keyText));
+        QStringList knownHosts = client.otherKnownHosts;
+        if (!client.unknownHostKey)
+            knownHosts << QStringLiteral("[%1]:%2 %3").arg(m_address).arg(m_port).arg(keyText);
+        write(name + ".known_hosts", knownHosts.isEmpty() ? QString() : knownHosts.join('\n') + '\n');
         QString config = client.hostBlocks +
             QStringLiteral("Host *\n  UserKnownHostsFile %1\n  GlobalKnownHostsFile /dev/null\n"
                            "  StrictHostKeyChecking %3\n  IdentityAgent none\n  IdentitiesOnly yes\n"
@@ -164,6 +200,8 @@ private:
 
     QString m_folder;
     QString m_pamService;
+    QString m_address;
+    QByteArray m_log;
     int m_port = 0;
     int m_clients = 0;
     QProcess m_sshd;
