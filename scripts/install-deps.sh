@@ -24,6 +24,8 @@ packages=(
   openssh-server openssh-client dbus gnome-keyring xvfb
   # keys and window lookups for dialogs that Qt does not draw
   xdotool
+  # reading the windows as a screen reader does (the AT-SPI bus and its Python client)
+  at-spi2-core python3-pyatspi
   # validating the installed desktop files
   desktop-file-utils appstream
   # fonts and icons

@@ -143,11 +143,15 @@ void TidewickApp::showSettings()
             return;
         }
         m_settingsWindow = qobject_cast<QWindow *>(created);
-        QJSEngine::setObjectOwnership(created, QJSEngine::JavaScriptOwnership);
         if (!m_settingsWindow) {
             delete created;
             return;
         }
+        // Nothing in QML refers to the window, so the script engine must not own it: it would
+        // collect it while it is on screen. It stays with the engine, hidden when closed, and
+        // shows again on the next call.
+        QJSEngine::setObjectOwnership(created, QJSEngine::CppOwnership);
+        created->setParent(m_engine);
     }
     if (!m_settingsWindow)
         return;

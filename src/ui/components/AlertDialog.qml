@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Tidewick
 
 // A modal alert centred on its window over a dimmed backdrop: title, message, optional content
-// (a text field), a cancel button (Escape) and a confirm button (Return).
+// (a text field), a cancel button (Escape) and a confirm button (Return). A destructive alert has
+// no default button, as on the GNOME desktop: Return does nothing there, only a click confirms.
 Dialog {
     id: alert
     property string message
@@ -89,9 +90,10 @@ Dialog {
         }
     }
 
+    // Taken while the alert shows, so that nothing behind it answers Return either.
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: alert.visible
-        onActivated: alert.accept()
+        onActivated: if (!alert.destructive) alert.accept()
     }
 }

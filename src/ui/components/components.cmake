@@ -6,6 +6,7 @@ target_sources(tidewickcore PRIVATE
     ui/components/FileChooser.cpp ui/components/FileChooser.h
     ui/components/FlowLayout.cpp ui/components/FlowLayout.h
     ui/components/IconTable.cpp ui/components/IconTable.h
+    ui/components/ReadOnlyTextKeys.cpp ui/components/ReadOnlyTextKeys.h
     ui/components/SymbolIcon.cpp ui/components/SymbolIcon.h
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tidewick
 
@@ -42,20 +43,34 @@ Rectangle {
                 Accessible.name: text
             }
             Item { Layout.fillWidth: true }
-            Text {
+            AbstractButton {
+                id: actionButton
                 visible: card.actionTitle.length > 0
                 objectName: "cardAction:" + card.title
+                // The ring sits just outside the text, which keeps its place.
+                Layout.rightMargin: -4
+                leftPadding: 4
+                rightPadding: 4
                 text: card.actionTitle
-                font: Theme.font(10.5)
-                color: Theme.accent
+                focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: card.action()
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: card.action()
+                onClicked: card.action()
+                Keys.onReturnPressed: card.action()
+                Keys.onEnterPressed: card.action()
+                contentItem: Text {
+                    text: actionButton.text
+                    font: Theme.font(10.5)
+                    color: Theme.accent
                 }
+                background: Rectangle {
+                    radius: 4
+                    color: "transparent"
+                    border.color: actionButton.visualFocus ? Theme.accent : "transparent"
+                    border.width: 1
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.hairline }

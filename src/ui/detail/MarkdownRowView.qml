@@ -34,6 +34,7 @@ Item {
         Accessible.name: getText(0, length)
         onLinkActivated: (link) => row.rows.openLink(link)
         HoverHandler { cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor }
+        ReadOnlyTextKeys {}
     }
 
     Loader {
@@ -109,6 +110,7 @@ Item {
                 selectionColor: Theme.withAlpha(Theme.accent, 0.35)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                ReadOnlyTextKeys {}
             }
         }
     }

@@ -184,6 +184,28 @@ Item {
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
+            // A control the Tab key reaches below the fold scrolls into sight.
+            Connections {
+                target: detail.Window.window
+                function onActiveFocusItemChanged() {
+                    const flickable = scroll.contentItem
+                    const focused = detail.Window.activeFocusItem
+                    if (!focused || !focused.activeFocusOnTab)
+                        return
+                    let inside = focused
+                    while (inside && inside !== flickable.contentItem)
+                        inside = inside.parent
+                    if (!inside)
+                        return
+                    const top = focused.mapToItem(flickable.contentItem, 0, 0).y - 12
+                    const bottom = top + focused.height + 24
+                    if (top < flickable.contentY)
+                        flickable.contentY = Math.max(0, top)
+                    else if (bottom > flickable.contentY + flickable.height)
+                        flickable.contentY = Math.min(bottom - flickable.height, flickable.contentHeight - flickable.height)
+                }
+            }
+
             ColumnLayout {
                 width: scroll.availableWidth
                 spacing: 12
@@ -205,6 +227,8 @@ Item {
                                 text: ({ unknown: "未检测", online: "在线", warning: "告警", offline: "离线" })[detail.server.connectionStateName]
                                 font: Theme.font(12.8, Font.Medium)
                                 color: detail.server.connectionStateName === "unknown" ? Theme.secondary : Theme.primary
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "状态：" + text
                             }
                         }
                     }
@@ -216,6 +240,8 @@ Item {
                             text: detail.server.latencyText
                             font: Theme.font(12.8, Font.Medium)
                             color: detail.probedWithoutAnswer ? Theme.production : Theme.secondary
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "延时：" + text
                         }
                     }
                     StripBar {}
@@ -225,6 +251,8 @@ Item {
                             text: detail.server.authModeRaw === "password" ? "密码" : "SSH Key / agent"
                             font: Theme.font(12.8, Font.Medium)
                             color: Theme.primary
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "认证：" + text
                         }
                     }
                     StripBar {}
@@ -234,6 +262,8 @@ Item {
                             text: detail.server.owner.length > 0 ? detail.server.owner : "未指定"
                             font: Theme.font(12.8, Font.Medium)
                             color: detail.server.owner.length > 0 ? Theme.primary : Theme.secondary
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "负责人：" + text
                         }
                     }
                     Item { Layout.fillWidth: true }
@@ -377,7 +407,8 @@ Item {
                                 font: Theme.monospaceFont(11.2)
                                 color: Theme.secondary
                                 elide: Text.ElideMiddle
-                                Accessible.name: text
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "私钥：" + text
                             }
                         }
                     }
@@ -549,7 +580,8 @@ Item {
             font: parent.monospaced ? Theme.monospaceFont(11.2) : Theme.font(12.2)
             color: parent.valueColor
             elide: Text.ElideRight
-            Accessible.name: text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: parent.title + "：" + text
         }
     }
 }

@@ -17,10 +17,20 @@ EditorTextField {
     // A typed text that is no date goes back to the form's date (and keeps following it).
     onEditingFinished: if (!form.setExpiryText(text)) text = Qt.binding(() => form.expiryText)
     onPressed: calendar.open()
+    // Escape closes an open calendar and nothing more; otherwise it goes on to the editor.
+    Keys.onEscapePressed: event => {
+        if (calendar.visible)
+            calendar.close()
+        else
+            event.accepted = false
+    }
 
     Popup {
         id: calendar
+        objectName: "expiryCalendar"
         y: picker.height + 4
+        // Kept inside the window (above the field when there is no room below it).
+        margins: 8
         padding: 8
         property date shown: new Date(picker.form.expiryDate)
         background: Rectangle {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Tidewick
 
-// A row of segments, one of them chosen; `values` and `labels` run in parallel.
+// A row of segments, one of them chosen; `values` and `labels` run in parallel. One stop in the
+// Tab order: Left and Right choose the neighbouring segment.
 Rectangle {
     id: picker
     property var values: []
@@ -12,14 +13,24 @@ Rectangle {
 
     signal picked(string value)
 
+    function step(delta) {
+        const index = values.indexOf(current) + delta
+        if (index >= 0 && index < values.length)
+            picked(values[index])
+    }
+
     implicitHeight: 26
     implicitWidth: segments.implicitWidth + 4
     radius: 7
     color: Theme.surfaceStrong
-    border.color: Theme.hairline
+    border.color: activeFocus ? Theme.accent : Theme.hairline
     border.width: 1
+    activeFocusOnTab: true
     Accessible.role: Accessible.PageTabList
     Accessible.name: accessibleName
+    Accessible.focusable: true
+    Keys.onLeftPressed: step(-1)
+    Keys.onRightPressed: step(1)
 
     RowLayout {
         id: segments

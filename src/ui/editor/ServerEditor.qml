@@ -27,9 +27,14 @@ Item {
         nameField.forceActiveFocus()
     }
 
+    function submit() {
+        if (form.isValid)
+            form.save(false)
+    }
+
     Keys.onEscapePressed: form.cancel()
-    Keys.onReturnPressed: if (form.isValid) form.save(false)
-    Keys.onEnterPressed: if (form.isValid) form.save(false)
+    Keys.onReturnPressed: submit()
+    Keys.onEnterPressed: submit()
 
     ColumnLayout {
         anchors.fill: parent
@@ -160,6 +165,9 @@ Item {
                                 currentIndex: form.selectedGroupIndex
                                 onActivated: index => form.selectedGroupIndex = index
                                 Accessible.name: "分组"
+                                // A closed picker has no use for Return: it saves, as elsewhere.
+                                Keys.onReturnPressed: event => { if (popup.visible) event.accepted = false; else editor.submit() }
+                                Keys.onEnterPressed: event => { if (popup.visible) event.accepted = false; else editor.submit() }
                             }
                             IconButton {
                                 implicitWidth: 24

@@ -262,12 +262,16 @@ Item {
                     text: importModel.doneText
                     font: Theme.font(14, Font.DemiBold)
                     color: Theme.primary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 Text {
                     Layout.alignment: Qt.AlignHCenter
                     text: "新导入的服务器在「未分组」下，建议补充用途说明后归类。"
                     font: Theme.font(11.5)
                     color: Theme.secondary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 BorderedButton {
                     objectName: "sshImportDoneButton"

@@ -156,12 +156,6 @@ Item {
                 bottomMargin: 6
                 leftMargin: 6
                 rightMargin: 6
-                currentIndex: paletteModel.highlighted
-                highlightFollowsCurrentItem: false
-                preferredHighlightBegin: (height - 40) / 2
-                preferredHighlightEnd: (height + 40) / 2
-                highlightRangeMode: ListView.ApplyRange
-                highlightMoveDuration: 120
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollIndicator.vertical: ScrollIndicator {}
                 delegate: PaletteRow {
@@ -169,6 +163,14 @@ Item {
                     width: list.width - list.leftMargin - list.rightMargin
                     highlighted: index === paletteModel.highlighted
                     onChosen: paletteModel.choose(index)
+                }
+                // The highlighted row is the one Return opens: it always stays in sight.
+                Connections {
+                    target: paletteModel
+                    function onHighlightedChanged() {
+                        if (paletteModel.highlighted >= 0)
+                            list.positionViewAtIndex(paletteModel.highlighted, ListView.Contain)
+                    }
                 }
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }

@@ -145,7 +145,7 @@ ApplicationWindow {
                     maximumLineCount: 1
                     horizontalAlignment: Text.AlignRight
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    Accessible.name: "数据库位置：" + text
 
                     HoverHandler { id: pathHover }
                     ToolTip.visible: pathHover.hovered

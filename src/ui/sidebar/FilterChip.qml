@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tidewick
 
-// A quick filter on a capsule.
+// A quick filter on a capsule. The chosen one stands in the Tab order for all of them.
 AbstractButton {
     id: chip
     property string title
     property bool selected
 
     hoverEnabled: true
-    focusPolicy: Qt.TabFocus
+    focusPolicy: selected ? Qt.TabFocus : Qt.NoFocus
     leftPadding: 9
     rightPadding: 9
     topPadding: 2.5

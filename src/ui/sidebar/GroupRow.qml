@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Tidewick
 
 // One row of the group section: a dot (or the stack symbol), the title and the count. User
-// groups also offer "重命名分组" and "删除分组" (right click, or the menu key).
+// groups also offer "重命名分组" and "删除分组" (right click, or the menu key). The rows work like
+// radio buttons: one of them is the stop in the Tab order, Up and Down ask for the next one.
 AbstractButton {
     id: row
     property string title
@@ -13,13 +14,17 @@ AbstractButton {
     property bool hasTint: false
     property color tintColor: Theme.accent
     property bool hasMenu: false
+    property bool isTabStop: selected
 
     signal renameRequested()
     signal deleteRequested()
+    signal stepRequested(int delta)
 
     implicitHeight: 29
     hoverEnabled: true
-    focusPolicy: Qt.TabFocus
+    focusPolicy: isTabStop ? Qt.TabFocus : Qt.NoFocus
+    Keys.onUpPressed: stepRequested(-1)
+    Keys.onDownPressed: stepRequested(1)
     text: title
     Accessible.role: Accessible.Button
     Accessible.name: title + "，" + count + " 台"
@@ -73,10 +78,13 @@ AbstractButton {
     leftPadding: 8
     rightPadding: 8
 
-    TapHandler {
+    // The right button opens the menu and nothing else: the area takes the whole click, so the
+    // row is not chosen (which would also drop the tag filter).
+    MouseArea {
+        anchors.fill: parent
         enabled: row.hasMenu
         acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
+        onClicked: menu.popup()
     }
     Keys.onMenuPressed: if (row.hasMenu) menu.popup(row, 8, row.height)
 

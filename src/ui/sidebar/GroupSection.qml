@@ -11,6 +11,22 @@ ColumnLayout {
 
     spacing: 1
 
+    function focusTag(index) {
+        const chip = tagChips.itemAt(index)
+        if (chip)
+            chip.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // Up and Down from a group row choose the row above or below it and take the focus there.
+    function step(from, delta) {
+        const rows = section.children.filter(child => child instanceof GroupRow && child.visible)
+        const next = rows[rows.indexOf(from) + delta]
+        if (next) {
+            next.clicked()
+            next.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+
     RowLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 26
@@ -36,6 +52,7 @@ ColumnLayout {
     }
 
     GroupRow {
+        id: allRow
         objectName: "allServersRow"
         Layout.fillWidth: true
         Layout.leftMargin: 10
@@ -43,12 +60,16 @@ ColumnLayout {
         title: "全部服务器"
         count: section.model.allCount
         selected: section.model.allSelected
+        // Under a tag filter no row is chosen; this one stands in the Tab order then.
+        isTabStop: !section.model.groupSelected && !section.model.ungroupedSelected
         onClicked: section.model.pickAll()
+        onStepRequested: delta => section.step(allRow, delta)
     }
 
     Repeater {
         model: section.model.groupRows
         delegate: GroupRow {
+            id: groupRow
             required property QtObject group
             required property int serverCount
             required property string tintName
@@ -67,10 +88,12 @@ ColumnLayout {
             onClicked: section.model.pickGroup(group)
             onRenameRequested: section.editor.beginRename(group)
             onDeleteRequested: section.editor.beginDelete(group)
+            onStepRequested: delta => section.step(groupRow, delta)
         }
     }
 
     GroupRow {
+        id: ungroupedRow
         objectName: "ungroupedRow"
         Layout.fillWidth: true
         Layout.leftMargin: 10
@@ -82,6 +105,7 @@ ColumnLayout {
         tintColor: Theme.withAlpha(Theme.secondary, 0.5)
         selected: section.model.ungroupedSelected
         onClicked: section.model.pickUngrouped()
+        onStepRequested: delta => section.step(ungroupedRow, delta)
     }
 
     Caption {
@@ -104,13 +128,21 @@ ColumnLayout {
         lineSpacing: 5
 
         Repeater {
+            id: tagChips
             model: App.store.tagCounts
             delegate: TagFilterChip {
                 required property var modelData
+                required property int index
                 name: modelData.name
                 count: modelData.count
                 selected: App.store.tagFilter === modelData.name
+                // The chosen tag, else the first, stands in the Tab order.
+                isTabStop: selected || (index === 0 && App.store.tagFilter === undefined)
                 onClicked: App.store.toggleTag(modelData.name)
+                Keys.onLeftPressed: section.focusTag(index - 1)
+                Keys.onUpPressed: section.focusTag(index - 1)
+                Keys.onRightPressed: section.focusTag(index + 1)
+                Keys.onDownPressed: section.focusTag(index + 1)
             }
         }
     }

@@ -35,7 +35,27 @@ ListView {
     }
 
     delegate: ServerRow {
+        id: row
         width: ListView.view.width - list.leftMargin - list.rightMargin
+        showsFocus: selected && list.activeFocus
+        // A click gives the list the keys, so Up and Down go on from the clicked row.
+        onClicked: list.forceActiveFocus(Qt.MouseFocusReason)
+        // A row kept for reuse is out of the list: screen readers no longer meet it.
+        ListView.onPooled: row.Accessible.ignored = true
+        ListView.onReused: row.Accessible.ignored = false
+    }
+
+    // With no listed row selected, the ring goes round the list itself.
+    Rectangle {
+        parent: list
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        visible: list.activeFocus && !list.servers.listsSelection
+        radius: 9
+        color: "transparent"
+        border.color: Theme.accent
+        border.width: 1
     }
 
     Keys.onUpPressed: list.positionViewAtIndex(list.servers.moveSelection(-1), ListView.Contain)

@@ -4,13 +4,15 @@ import QtQuick.Layouts
 import Tidewick
 
 // A server in the list: its symbol, reachability, name, host line, environment and last
-// connection. The selected row carries a bar in its environment's colour.
-AbstractButton {
+// connection. The selected row carries a bar in its environment's colour, and the focus ring
+// while the list has the keyboard. Screen readers meet it as a list item.
+ItemDelegate {
     id: row
     required property QtObject server
     required property string symbol
     required property string lastConnectedText
     required property bool selected
+    property bool showsFocus: false
 
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
@@ -19,7 +21,6 @@ AbstractButton {
     leftPadding: 10
     rightPadding: 10
     text: server.name
-    Accessible.role: Accessible.ListItem
     Accessible.name: server.name
     Accessible.description: server.hostLine + "，" + server.environmentShortLabel + "，" + lastConnectedText
     Accessible.selectable: true
@@ -30,6 +31,8 @@ AbstractButton {
     background: Rectangle {
         radius: 9
         color: row.selected ? Theme.surfaceStrong : row.hovered ? Theme.surface : "transparent"
+        border.color: row.showsFocus ? Theme.accent : "transparent"
+        border.width: 1
 
         Rectangle {
             visible: row.selected

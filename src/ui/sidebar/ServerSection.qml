@@ -11,6 +11,15 @@ ColumnLayout {
 
     spacing: 0
 
+    // Left and Right choose the neighbouring quick filter, like radio buttons.
+    function pickQuickFilter(index) {
+        const chip = quickFilters.itemAt(index)
+        if (chip) {
+            chip.clicked()
+            chip.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+
     VisibleServersModel {
         id: visibleServers
         store: App.store
@@ -71,13 +80,17 @@ ColumnLayout {
         spacing: 5
 
         Repeater {
+            id: quickFilters
             model: section.model.quickFilters
             delegate: FilterChip {
                 required property var modelData
+                required property int index
                 objectName: "quickFilter:" + modelData.raw
                 title: modelData.title
                 selected: App.store.quickFilter === modelData.raw
                 onClicked: section.model.setQuickFilter(modelData.raw)
+                Keys.onLeftPressed: section.pickQuickFilter(index - 1)
+                Keys.onRightPressed: section.pickQuickFilter(index + 1)
             }
         }
     }

@@ -127,6 +127,11 @@ bool SidebarModel::ungroupedSelected() const
     return m_store && m_store->groupSelection().kind() == GroupSelection::Kind::ungrouped;
 }
 
+bool SidebarModel::groupSelected() const
+{
+    return m_store && m_store->groupSelection().kind() == GroupSelection::Kind::group;
+}
+
 QString SidebarModel::listTitle() const
 {
     if (!m_store)

@@ -32,6 +32,8 @@ class SidebarModel : public QObject {
     Q_PROPERTY(bool hasServers READ hasServers NOTIFY countsChanged)
     Q_PROPERTY(bool allSelected READ allSelected NOTIFY stateChanged)
     Q_PROPERTY(bool ungroupedSelected READ ungroupedSelected NOTIFY stateChanged)
+    // One of the user's groups is chosen (its row is the section's stop in the Tab order).
+    Q_PROPERTY(bool groupSelected READ groupSelected NOTIFY stateChanged)
     Q_PROPERTY(QString listTitle READ listTitle NOTIFY stateChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY stateChanged)
     Q_PROPERTY(QString emptySymbol READ emptySymbol NOTIFY stateChanged)
@@ -54,6 +56,7 @@ public:
     bool hasServers() const { return m_allCount > 0; }
     bool allSelected() const;
     bool ungroupedSelected() const;
+    bool groupSelected() const;
     QString listTitle() const;
     QString emptyTitle() const;
     QString emptySymbol() const;

@@ -2,15 +2,17 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tidewick
 
-// "#name count" on a capsule; selected chips are tinted with the accent colour.
+// "#name count" on a capsule; selected chips are tinted with the accent colour. The chips are one
+// stop in the Tab order (`isTabStop`); the arrow keys walk between them.
 AbstractButton {
     id: chip
     property string name
     property int count
     property bool selected
+    property bool isTabStop: true
 
     hoverEnabled: true
-    focusPolicy: Qt.TabFocus
+    focusPolicy: isTabStop ? Qt.TabFocus : Qt.NoFocus
     leftPadding: 8
     rightPadding: 8
     topPadding: 2.5

@@ -183,6 +183,10 @@ void VisibleServersModel::selectionChanged()
     }
     if (previous != m_selected)
         refreshRows({previous, m_selected.data()}, {SelectedRole});
+    if (m_listsSelection != (m_selected != nullptr)) {
+        m_listsSelection = m_selected != nullptr;
+        emit listsSelectionChanged();
+    }
 }
 
 int VisibleServersModel::rowOfSelection() const

@@ -22,6 +22,8 @@ class VisibleServersModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(AppStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Whether the selected server is one of the rows (the list's focus ring sits on it then).
+    Q_PROPERTY(bool listsSelection READ listsSelection NOTIFY listsSelectionChanged)
 
 public:
     enum Role { ServerRole = Qt::UserRole + 1, SymbolRole, LastConnectedTextRole, SelectedRole };
@@ -31,6 +33,7 @@ public:
     AppStore *store() const { return m_store; }
     void setStore(AppStore *store);
     int count() const { return int(m_rows.size()); }
+    bool listsSelection() const { return m_listsSelection; }
 
     // Selects the server `step` rows away from the selected one (Up/Down in the list); the first
     // row when the selected server is not listed. Returns the row now selected, or -1.
@@ -47,6 +50,7 @@ public:
 signals:
     void storeChanged();
     void countChanged();
+    void listsSelectionChanged();
 
 private:
     void follow();
@@ -60,6 +64,7 @@ private:
     QList<Server *> m_rows;
     QHash<const Server *, int> m_rowOf;
     QPointer<Server> m_selected;
+    bool m_listsSelection = false;
     std::function<QDateTime()> m_clock;
     QTimer m_minuteTimer;
 };

@@ -17,6 +17,13 @@ Item {
         enabled: commands.enabled
         onActivated: App.store.isPalettePresented = !App.store.isPalettePresented
     }
+    // The terminal keeps plain Ctrl+W for the shell (it claims the key while it has focus);
+    // anywhere else it closes the pane, as Ctrl+Shift+W does everywhere.
+    Shortcut {
+        sequence: "Ctrl+W"
+        enabled: commands.enabled && App.store.terminalServer !== null
+        onActivated: App.store.terminalServer = null
+    }
     Shortcut {
         sequence: "Ctrl+,"
         onActivated: App.showSettings()

@@ -24,6 +24,13 @@ class TestServerEditor : public QObject {
         QVERIFY(window.warnings().isEmpty());
     }
 
+    // Whether the popup (an alert, the calendar) of that objectName is on screen.
+    static bool shown(WindowFixture &window, const char *popup)
+    {
+        const QObject *found = window.window()->findChild<QObject *>(QString::fromLatin1(popup));
+        return found && found->property("visible").toBool();
+    }
+
     static QString appearance() { return QString::fromLatin1(QTest::currentDataTag()); }
 
 private slots:
@@ -86,6 +93,88 @@ private slots:
         QVERIFY(!window.findVisible(QStringLiteral("editorSave"))->isEnabled());
         QVERIFY(!window.grab("editor-footer-error-" + appearance()).isEmpty());
         checkNoWarnings(window);
+    }
+
+    // Every control of the form is on the Tab path, and the pickers answer the arrow keys.
+    void thePickersAreOnTheTabPath_data() { appearances_data(); }
+    void thePickersAreOnTheTabPath()
+    {
+        WindowFixture window(sample, appearance());
+        QVERIFY(window.show());
+        window.key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("nameField"))->hasActiveFocus());
+        QObject *form = window.window()->findChild<QObject *>(QStringLiteral("serverForm"));
+        QVERIFY(form);
+        const auto focused = [&] { return window.window()->activeFocusItem(); };
+
+        window.click(window.findVisible(QStringLiteral("userField")));
+        window.key(Qt::Key_Tab);
+        QCOMPARE(focused()->property("accessibleName").toString(), QStringLiteral("环境"));
+        const QStringList environments{"prod", "stage", "dev", "infra"};
+        const qsizetype before = environments.indexOf(form->property("environmentRaw").toString());
+        window.key(before == environments.size() - 1 ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY(form->property("environmentRaw").toString() != environments.at(before));
+        QVERIFY(!window.grab("editor-picker-focus-" + appearance()).isEmpty());
+
+        window.key(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("groupPicker"));
+        window.key(Qt::Key_Tab); // the new-group button
+        window.key(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("authPicker"));
+        window.key(Qt::Key_Right);
+        QCOMPARE(form->property("authModeRaw").toString(), QStringLiteral("password"));
+        window.key(Qt::Key_Left);
+        QCOMPARE(form->property("authModeRaw").toString(), QStringLiteral("keyAgent"));
+    }
+
+    // Return saves from any control that does not use it itself (the group picker included);
+    // Escape closes the open calendar and no more.
+    void returnSavesAndEscapeStepsBack()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        window.key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("nameField"))->hasActiveFocus());
+        window.type(QStringLiteral("键盘"));
+        window.click(window.findVisible(QStringLiteral("hostField")));
+        window.type(QStringLiteral("192.0.2.70"));
+
+        window.click(window.findVisible(QStringLiteral("expiryCheck")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("expiryField")));
+        window.click(window.findVisible(QStringLiteral("expiryField")));
+        QTRY_VERIFY(shown(window, "expiryCalendar"));
+        window.grab(QStringLiteral("editor-calendar-light"));
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(window, "expiryCalendar"));
+        QVERIFY(window.settle());
+        QVERIFY(!shown(window, "discardAlert"));
+        QVERIFY(window.store()->isEditorPresented());
+
+        QQuickItem *groupPicker = window.findVisible(QStringLiteral("groupPicker"));
+        groupPicker->forceActiveFocus(Qt::TabFocusReason);
+        window.key(Qt::Key_Return);
+        QTRY_VERIFY(!window.store()->isEditorPresented());
+        QCOMPARE(window.store()->selectedServer()->host(), QStringLiteral("192.0.2.70"));
+    }
+
+    // "放弃修改" destroys the draft: Return does not answer it, Escape keeps editing.
+    void theDiscardAlertIgnoresReturn()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        window.key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("nameField"))->hasActiveFocus());
+        window.type(QStringLiteral("草稿"));
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(shown(window, "discardAlert"));
+        window.key(Qt::Key_Return);
+        QVERIFY(window.settle());
+        QVERIFY(shown(window, "discardAlert"));
+        QVERIFY(window.store()->isEditorPresented());
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(window, "discardAlert"));
+        QVERIFY(window.store()->isEditorPresented());
+        QCOMPARE(text(window, QStringLiteral("nameField")), QStringLiteral("草稿"));
     }
 
     void warnsAboutADuplicateName_data() { appearances_data(); }

@@ -16,14 +16,19 @@ class TestSettingsWindow : public QObject {
 
     static void sample(ModelContext *context) { SampleInventory::populate(context); }
 
-    static QQuickWindow *openSettings(WindowFixture &window)
+    static QQuickWindow *shownSettings()
     {
-        window.app()->showSettings();
         for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
             if (candidate->objectName() == QStringLiteral("settings") && candidate->isVisible())
                 return qobject_cast<QQuickWindow *>(candidate);
         }
         return nullptr;
+    }
+
+    static QQuickWindow *openSettings(WindowFixture &window)
+    {
+        window.app()->showSettings();
+        return shownSettings();
     }
 
     static QString toast(QQuickWindow *settings)
@@ -73,6 +78,36 @@ private slots:
         for (const QQmlError &warning : window.warnings())
             qWarning().noquote() << warning.toString();
         QVERIFY(window.warnings().isEmpty());
+    }
+
+    // Nothing refers to the settings window from QML, so nothing may collect it: it lives until
+    // the person closes it, and a closed one comes back on the next call.
+    void theSettingsWindowLivesUntilClosed()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        window.key(Qt::Key_Comma, Qt::ControlModifier);
+        QPointer<QQuickWindow> settings = shownSettings();
+        QVERIFY(settings);
+        window.window()->requestActivate();
+        window.click(window.findVisible(QStringLiteral("searchField")));
+        window.key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("serverEditor")));
+        const auto collect = [&] {
+            qmlEngine(window.window())->collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(window.settle());
+        };
+        collect();
+        QVERIFY(settings);
+        QVERIFY(settings->isVisible());
+
+        settings->close();
+        collect();
+        QVERIFY(settings);
+        QVERIFY(!settings->isVisible());
+        window.app()->showSettings();
+        QCOMPARE(shownSettings(), settings.data());
     }
 
     void exportThenImportThroughTheDialogs_data()

@@ -1,4 +1,5 @@
 #include "SampleInventory.h"
+#include "Server.h"
 #include "WindowFixture.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -23,6 +24,80 @@ private:
         for (const QQmlError &warning : window.warnings())
             qWarning().noquote() << warning.toString();
         QVERIFY(window.warnings().isEmpty());
+    }
+
+    // The sample, with notes on its first server, which answers on this machine only (a closed
+    // port: the terminal's ssh gives up at once).
+    static void sampleWithNotes(ModelContext *context)
+    {
+        SampleInventory::populate(context);
+        auto servers = context->fetch<Server>({Predicate::equals("name", QStringLiteral("上海-订单数据库-主")), {}, 1});
+        Server *server = servers->first();
+        server->setNotes(QStringLiteral("# 订单主库\n\n能不能重启：**不能**，先切从库。\n\n日志在 `/var/log/mysql`。"));
+        server->setHost(QStringLiteral("127.0.0.1"));
+        server->setPort(1);
+        (void)context->save();
+    }
+
+    static QList<QQuickItem *> descendants(QQuickItem *root)
+    {
+        QList<QQuickItem *> all;
+        for (QQuickItem *child : root->childItems())
+            all << child << descendants(child);
+        return all;
+    }
+
+    // The list's row of a server, once the list has built it.
+    static QQuickItem *rowOf(WindowFixture &window, const Server *server)
+    {
+        for (QQuickItem *item : descendants(window.findVisible(QStringLiteral("serverList")))) {
+            if (item->isVisible() && item->property("server").value<QObject *>() == server)
+                return item;
+        }
+        return nullptr;
+    }
+
+    // The first text block of the notes.
+    static QQuickItem *notesText(WindowFixture &window)
+    {
+        QQuickItem *notes = window.findVisible(QStringLiteral("notes"));
+        for (QQuickItem *item : notes ? descendants(notes) : QList<QQuickItem *>()) {
+            if (item->inherits("QQuickTextEdit"))
+                return item;
+        }
+        return nullptr;
+    }
+
+    static QPoint inScene(QQuickItem *item, QPointF point) { return item->mapToScene(point).toPoint(); }
+
+    // Puts the keyboard focus where a person's clicks would leave it.
+    static void startAt(WindowFixture &window, const QString &start)
+    {
+        if (start == u"notes click") {
+            window.click(notesText(window));
+        } else if (start == u"notes selection") {
+            QQuickItem *text = notesText(window);
+            QVERIFY(text);
+            const QPoint from = inScene(text, {2, text->height() / 2});
+            const QPoint to = inScene(text, {std::min(text->width(), qreal(120)), text->height() / 2});
+            QTest::mousePress(window.window(), Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(window.window(), to);
+            QTest::mouseRelease(window.window(), Qt::LeftButton, Qt::NoModifier, to);
+            QVERIFY(!text->property("selectedText").toString().isEmpty());
+        } else if (start == u"list row") {
+            window.click(rowOf(window, window.store()->selectedServer()));
+        } else if (start == u"search field") {
+            window.click(window.findVisible(QStringLiteral("searchField")));
+        }
+    }
+
+    static QQuickWindow *settingsWindow()
+    {
+        for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
+            if (candidate->objectName() == u"settings" && candidate->isVisible())
+                return qobject_cast<QQuickWindow *>(candidate);
+        }
+        return nullptr;
     }
 
 private slots:
@@ -221,6 +296,247 @@ private slots:
         QCOMPARE(window.store()->selectedServer()->name(), QStringLiteral("上海-订单数据库-从"));
         window.key(Qt::Key_Up);
         QCOMPARE(window.store()->selectedServer()->name(), QStringLiteral("上海-订单数据库-主"));
+    }
+
+    // Wherever the focus is after clicks in the window, the window's commands answer.
+    void commandsAnswerWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("effect");
+        struct Command {
+            const char *name;
+            Qt::Key key;
+            const char *effect;
+        };
+        const Command commands[]{{"Ctrl+K", Qt::Key_K, "palette"},     {"Ctrl+N", Qt::Key_N, "new server"},
+                                 {"Ctrl+E", Qt::Key_E, "edit server"}, {"Ctrl+Enter", Qt::Key_Return, "terminal"},
+                                 {"Ctrl+,", Qt::Key_Comma, "settings"}, {"Ctrl+Q", Qt::Key_Q, "quit"}};
+        for (const char *start : {"window", "notes click", "notes selection", "list row"}) {
+            for (const Command &command : commands)
+                QTest::addRow("%s, %s", start, command.name)
+                    << start << int(command.key) << int(Qt::ControlModifier) << command.effect;
+        }
+    }
+    void commandsAnswerWhereverTheFocusIs()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, effect);
+        WindowFixture window(sampleWithNotes);
+        QVERIFY(window.show());
+        Server *server = window.store()->filteredServers().first();
+        window.store()->select(server);
+        QTRY_VERIFY(notesText(window));
+        startAt(window, start);
+        QSignalSpy quit(qmlEngine(window.window()), &QQmlEngine::quit);
+
+        window.key(key, Qt::KeyboardModifiers(modifiers));
+        if (effect == u"palette") {
+            QVERIFY(window.store()->isPalettePresented());
+        } else if (effect == u"new server") {
+            QVERIFY(window.store()->isEditorPresented());
+            QVERIFY(!window.store()->editingServer());
+        } else if (effect == u"edit server") {
+            QVERIFY(window.store()->isEditorPresented());
+            QCOMPARE(window.store()->editingServer(), server);
+        } else if (effect == u"terminal") {
+            QCOMPARE(window.store()->terminalServer(), server);
+        } else if (effect == u"settings") {
+            QVERIFY(settingsWindow());
+            settingsWindow()->close();
+        } else if (effect == u"quit") {
+            QCOMPARE(quit.count(), 1);
+        }
+        checkNoWarnings(window);
+    }
+
+    // Plain Ctrl+W closes the terminal pane from anywhere but the terminal, which keeps it for
+    // the shell.
+    void ctrlWClosesThePaneOutsideTheTerminal_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("closes");
+        QTest::addRow("search field") << "search field" << true;
+        QTest::addRow("list row") << "list row" << true;
+        QTest::addRow("terminal") << "terminal" << false;
+    }
+    void ctrlWClosesThePaneOutsideTheTerminal()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, closes);
+        WindowFixture window(sampleWithNotes);
+        QVERIFY(window.show());
+        Server *server = window.store()->filteredServers().first();
+        window.store()->select(server);
+        window.store()->openTerminal(server);
+        // The terminal takes the keys once its pane is open.
+        QTRY_VERIFY(window.findVisible(QStringLiteral("terminalView")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("terminalView"))->hasActiveFocus());
+        if (start == u"terminal")
+            window.click(window.findVisible(QStringLiteral("terminalView")));
+        else
+            startAt(window, start);
+        QVERIFY(window.window()->activeFocusItem());
+        QCOMPARE(window.window()->activeFocusItem()->objectName() == u"terminalView", start == u"terminal");
+        window.key(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(window.store()->terminalServer() == nullptr, closes);
+        window.key(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!window.store()->terminalServer());
+    }
+
+    void theListKeepsTheKeysAfterAClick()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        const QList<Server *> servers = window.store()->filteredServers();
+        QTRY_VERIFY(rowOf(window, servers.at(1)));
+        window.click(rowOf(window, servers.at(1)));
+        QCOMPARE(window.store()->selectedServer(), servers.at(1));
+        QQuickItem *list = window.findVisible(QStringLiteral("serverList"));
+        QVERIFY(list->hasActiveFocus());
+        QTRY_VERIFY(rowOf(window, servers.at(1))->property("showsFocus").toBool());
+        window.key(Qt::Key_Down);
+        QCOMPARE(window.store()->selectedServer(), servers.at(2));
+        window.key(Qt::Key_Up);
+        window.key(Qt::Key_Up);
+        QCOMPARE(window.store()->selectedServer(), servers.at(0));
+        QVERIFY(!rowOf(window, servers.at(1))->property("showsFocus").toBool());
+    }
+
+    // Tab reaches the list after a few stops, and from there the detail's card actions.
+    void tabReachesTheListAndTheCardActions()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        window.click(window.findVisible(QStringLiteral("searchField")));
+        QQuickItem *list = window.findVisible(QStringLiteral("serverList"));
+        int tabs = 0;
+        while (!list->hasActiveFocus() && tabs < 40) {
+            window.key(Qt::Key_Tab);
+            ++tabs;
+        }
+        QVERIFY2(list->hasActiveFocus(), "Tab never reaches the list");
+        QVERIFY2(tabs <= 8, qPrintable(QStringLiteral("%1 Tabs to the list").arg(tabs)));
+
+        for (const QString &action : {QStringLiteral("cardAction:作用与说明"), QStringLiteral("cardAction:最近连接")}) {
+            QQuickItem *button = window.findVisible(action);
+            QVERIFY(button);
+            for (int more = 0; !button->hasActiveFocus() && more < 20; ++more)
+                window.key(Qt::Key_Tab);
+            QVERIFY2(button->hasActiveFocus(), qPrintable(action));
+        }
+        window.key(Qt::Key_Space);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("recordsDone")));
+    }
+
+    // Down from the highlighted row never hides it: Return opens what the person sees.
+    void thePaletteKeepsItsHighlightInSight()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        window.key(Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("paletteField")));
+        window.type(QStringLiteral("."));
+        QTRY_COMPARE(text(window, QStringLiteral("paletteCount")), QStringLiteral("8 个结果"));
+        QQuickItem *results = window.findVisible(QStringLiteral("paletteResults"));
+        QVERIFY(results);
+        for (int step = 1; step <= 7; ++step) {
+            window.key(Qt::Key_Down);
+            QTRY_VERIFY(window.settle(30));
+            QQuickItem *highlighted = nullptr;
+            for (QQuickItem *item : descendants(results)) {
+                if (item->isVisible() && item->property("highlighted").toBool())
+                    highlighted = item;
+            }
+            QVERIFY2(highlighted, "the highlighted row is not built");
+            const QRectF shown = highlighted->mapRectToItem(results, QRectF(0, 0, highlighted->width(), highlighted->height()));
+            QVERIFY2(shown.top() >= 0 && shown.bottom() <= results->height(),
+                     qPrintable(QStringLiteral("after %1 Down the highlighted row is at %2..%3 of %4")
+                                    .arg(step).arg(shown.top()).arg(shown.bottom()).arg(results->height())));
+        }
+    }
+
+    // The focus ring of the list and the palette's last row highlighted, for a person to look at.
+    void focusPictures_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addRow("light") << "light";
+        QTest::addRow("dark") << "dark";
+    }
+    void focusPictures()
+    {
+        QFETCH(QString, appearance);
+        WindowFixture window(sample, appearance);
+        QVERIFY(window.show());
+        Server *second = window.store()->filteredServers().at(1);
+        QTRY_VERIFY(rowOf(window, second));
+        window.click(rowOf(window, second));
+        QVERIFY(!window.grab(QStringLiteral("main-list-focus-") + appearance).isEmpty());
+        window.key(Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("paletteField")));
+        window.type(QStringLiteral("."));
+        for (int step = 0; step < 7; ++step)
+            window.key(Qt::Key_Down);
+        QVERIFY(!window.grab(QStringLiteral("palette-highlight-") + appearance).isEmpty());
+    }
+
+    // The context menu of a group acts on the group without choosing it.
+    void aGroupsMenuLeavesTheFiltersAlone()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        window.store()->toggleTag(QStringLiteral("数据库"));
+        QTRY_COMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("标签 · 数据库"));
+        window.click(window.findVisible(QStringLiteral("groupRow:测试环境")), Qt::RightButton);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("renameGroupItem")));
+        QCOMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("标签 · 数据库"));
+        window.click(window.findVisible(QStringLiteral("renameGroupItem")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("groupNameField")));
+        QCOMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("标签 · 数据库"));
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(!window.findVisible(QStringLiteral("groupNameField")));
+        QCOMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("标签 · 数据库"));
+        QCOMPARE(window.store()->tagFilter(), std::optional<QString>(QStringLiteral("数据库")));
+    }
+
+    // A destructive confirmation has no default button: Return does nothing, Escape cancels.
+    void destructiveConfirmationsIgnoreReturn_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("alert");
+        QTest::addRow("删除服务器") << "deleteButton" << "deleteConfirm";
+        QTest::addRow("删除分组") << "deleteGroupItem" << "groupDeleteAlert";
+    }
+    void destructiveConfirmationsIgnoreReturn()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, alert);
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        const int servers = window.store()->filteredServers().size();
+        if (opener == u"deleteGroupItem") {
+            window.click(window.findVisible(QStringLiteral("groupRow:测试环境")), Qt::RightButton);
+            QTRY_VERIFY(window.findVisible(opener));
+        }
+        window.click(window.findVisible(opener));
+        const auto shown = [&] {
+            const QObject *found = window.window()->findChild<QObject *>(alert);
+            return found && found->property("visible").toBool();
+        };
+        QTRY_VERIFY(shown());
+        window.key(Qt::Key_Return);
+        window.key(Qt::Key_Enter);
+        QVERIFY(window.settle());
+        QVERIFY(shown());
+        QCOMPARE(window.store()->filteredServers().size(), servers);
+        QVERIFY(window.findVisible(QStringLiteral("groupRow:测试环境")));
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown());
+        QCOMPARE(window.store()->filteredServers().size(), servers);
+        QVERIFY(window.findVisible(QStringLiteral("groupRow:测试环境")));
     }
 
     // The pictures for people: the sample inventory and the first launch, light and dark.

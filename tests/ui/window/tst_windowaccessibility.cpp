@@ -1,0 +1,111 @@
+#include "AccessibleTree.h"
+#include "RealComponent.h"
+#include "SampleInventory.h"
+#include "WindowFixture.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TidewickPlugin)
+
+// The real windows as a screen reader meets them: the AT-SPI tree Qt publishes, read by pyatspi
+// from another process on a private accessibility bus.
+class TestWindowAccessibility : public QObject {
+    Q_OBJECT
+
+    static void sample(ModelContext *context) { SampleInventory::populate(context); }
+
+    // The names of the rows the server list holds for a screen reader.
+    static QStringList listedServers(const AccessibleNode &tree)
+    {
+        const AccessibleNode *list = tree.find(QStringLiteral("list"), QStringLiteral("服务器列表"));
+        return list ? list->namesOf(QStringLiteral("list item")) : QStringList();
+    }
+
+    static QStringList sorted(QStringList names)
+    {
+        names.sort();
+        return names;
+    }
+
+    static std::optional<AccessibleNode> treeListing(const QStringList &servers)
+    {
+        return AccessibleTree::read(
+            [&](const AccessibleNode &tree) { return sorted(listedServers(tree)) == sorted(servers); });
+    }
+
+    static std::optional<AccessibleNode> treeWith(const QString &role, const QString &name)
+    {
+        return AccessibleTree::read([&](const AccessibleNode &tree) { return tree.find(role, name) != nullptr; });
+    }
+
+private slots:
+    void initTestCase() { REQUIRE_REAL_COMPONENT(AccessibleTree::whyMissing()); }
+
+    void theListInTheTreeFollowsTheFilters()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        QStringList all;
+        for (const Server *server : window.store()->filteredServers())
+            all << server->name();
+        QCOMPARE(all.size(), 9);
+        QVERIFY2(treeListing(all), "the tree does not list every server");
+
+        window.click(window.findVisible(QStringLiteral("ungroupedRow")));
+        const std::optional<AccessibleNode> ungrouped = treeListing({QStringLiteral("个人实验机")});
+        QVERIFY2(ungrouped, "rows left out by the group stay in the tree");
+        const AccessibleNode *row = ungrouped->find(QStringLiteral("list item"), QStringLiteral("个人实验机"));
+        QVERIFY(row->showing());
+
+        window.click(window.findVisible(QStringLiteral("allServersRow")));
+        window.click(window.findVisible(QStringLiteral("searchField")));
+        window.type(QStringLiteral("订单"));
+        QVERIFY2(treeListing({QStringLiteral("上海-订单数据库-主"), QStringLiteral("上海-订单数据库-从")}),
+                 "rows left out by the search stay in the tree");
+
+        window.click(window.findVisible(QStringLiteral("clearSearchButton")));
+        QVERIFY2(treeListing(all), "the rows do not come back with the cleared search");
+    }
+
+    // Each value is read with the caption a sighted person sees above or beside it.
+    void valuesAreReadWithTheirCaptions()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        Server *server = window.store()->filteredServers().first();
+        window.store()->select(server);
+        const std::optional<AccessibleNode> tree =
+            treeWith(QStringLiteral("label"), QStringLiteral("主机地址：") + server->host());
+        QVERIFY2(tree, "the host address is read without its caption");
+        for (const QString &name : {QStringLiteral("域名：—"), QStringLiteral("分组：生产环境"),
+                                    QStringLiteral("负责人：未指定"), QStringLiteral("状态：在线"),
+                                    QStringLiteral("延时：18 ms"), QStringLiteral("认证：SSH Key / agent")})
+            QVERIFY2(tree->find(QStringLiteral("label"), name), qPrintable(name));
+
+        window.app()->showSettings();
+        const std::optional<AccessibleNode> settings = treeWith(
+            QStringLiteral("label"), QStringLiteral("数据库位置：") + window.app()->storeLocation());
+        QVERIFY2(settings, "the database location is read without its caption");
+    }
+
+    void theImportResultIsInTheTree()
+    {
+        WindowFixture window;
+        QVERIFY(window.show());
+        QDir().mkpath(window.environment().path(QStringLiteral(".ssh")));
+        QFile config(window.environment().path(QStringLiteral(".ssh/config")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("Host web\n  HostName 192.0.2.10\n  User deploy\n");
+        config.close();
+
+        window.store()->setSSHImportPresented(true);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("sshImportReady")));
+        window.key(Qt::Key_Return);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("sshImportDone")));
+        QVERIFY2(treeWith(QStringLiteral("label"), QStringLiteral("新增 1 台，跳过 0 台")),
+                 "the import's result is not in the tree");
+    }
+};
+
+TIDEWICK_ACCESSIBILITY_TEST_MAIN(TestWindowAccessibility)
+#include "tst_windowaccessibility.moc"
