@@ -1,5 +1,6 @@
 #include "ModelContext.h"
 
+#include "JumpServerLinks.h"
 #include "Server.h"
 #include "ServerGroup.h"
 #include "SessionRecord.h"
@@ -56,6 +57,8 @@ Expected<std::unique_ptr<ModelContext>, StoreError> ModelContext::load(SqliteDat
     }
     if (auto linked = context->loadServerTags(); !linked)
         return Unexpected{linked.error()};
+    if (auto jumps = context->readJumpServers(); !jumps)
+        return Unexpected{jumps.error()};
     auto version = context->dataVersion();
     if (!version)
         return Unexpected{version.error()};
@@ -102,6 +105,21 @@ Expected<void, StoreError> ModelContext::loadServerTags()
     flush();
     if (step == SqliteStatement::Step::failed)
         return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::readJumpServers()
+{
+    auto links = JumpServerLinks::readAll(m_database);
+    if (!links)
+        return Unexpected{links.error()};
+    for (Record *record : extent(RecordType::server).ordered) {
+        if (!record->m_tracking.persisted || hasPendingChanges(record))
+            continue;
+        const qint64 jumpKey = links->value(record->storeKey(), 0);
+        static_cast<Server *>(record)->setJumpServer(
+            jumpKey ? static_cast<Server *>(resolve(RecordType::server, jumpKey)) : nullptr);
+    }
     return {};
 }
 
@@ -313,6 +331,7 @@ void ModelContext::insertRelated(Record *record)
     case RecordType::server: {
         auto *server = static_cast<Server *>(record);
         insertIfDetached(server->group());
+        insertIfDetached(server->jumpServer());
         for (Tag *tag : server->tags())
             insertIfDetached(tag);
         // A server that never reached the file has no stored history to load: what it holds in
@@ -359,6 +378,12 @@ void ModelContext::detachRelations(Record *record)
         auto *server = static_cast<Server *>(record);
         server->setGroup(nullptr);
         server->setTags({});
+        server->setJumpServer(nullptr);
+        // Servers that went through it connect directly from now on.
+        for (Record *other : extent(RecordType::server).ordered) {
+            if (static_cast<Server *>(other)->jumpServer() == server)
+                static_cast<Server *>(other)->setJumpServer(nullptr);
+        }
         break;
     }
     case RecordType::group:
@@ -624,6 +649,8 @@ Expected<void, StoreError> ModelContext::writePending()
                 return linked;
         }
     }
+    if (auto linked = writeJumpServers(); !linked)
+        return linked;
     for (RecordType type : deleteOrder) {
         const Table &table = Table::of(type);
         for (Record *record : std::as_const(m_pending)) {
@@ -683,6 +710,20 @@ Expected<void, StoreError> ModelContext::writeServerTags(Server *server, bool re
         link->bindInt64(3, position);
         if (!link->run())
             return Unexpected{m_database.lastError(StoreError::Kind::writeFailed)};
+    }
+    return {};
+}
+
+// After every insert of the save, so that a server can name one inserted with it.
+Expected<void, StoreError> ModelContext::writeJumpServers()
+{
+    for (Record *record : std::as_const(m_pending)) {
+        if (record->recordType() != RecordType::server || !isLive(record))
+            continue;
+        Server *jump = static_cast<Server *>(record)->jumpServer();
+        const std::optional<qint64> jumpKey = isLive(jump) ? std::optional(jump->storeKey()) : std::nullopt;
+        if (auto written = JumpServerLinks::write(m_database, record->storeKey(), jumpKey); !written)
+            return written;
     }
     return {};
 }
@@ -754,6 +795,12 @@ Expected<void, StoreError> ModelContext::reload(Record *record)
     if (record->recordType() != RecordType::server)
         return {};
 
+    auto jumpKey = JumpServerLinks::read(m_database, record->storeKey());
+    if (!jumpKey)
+        return Unexpected{jumpKey.error()};
+    static_cast<Server *>(record)->setJumpServer(
+        *jumpKey ? static_cast<Server *>(resolve(RecordType::server, **jumpKey)) : nullptr);
+
     auto links = m_database.prepare("SELECT tagPk FROM serverTags WHERE serverPk = ? ORDER BY position");
     if (!links)
         return Unexpected{links.error()};
@@ -814,6 +861,8 @@ Expected<bool, StoreError> ModelContext::refreshFromStore()
     }
     if (auto linked = refreshServerTags(); !linked)
         return Unexpected{linked.error()};
+    if (auto jumps = readJumpServers(); !jumps)
+        return Unexpected{jumps.error()};
     if (auto sessions = refreshSessions(); !sessions)
         return Unexpected{sessions.error()};
     return true;

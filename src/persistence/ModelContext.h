@@ -135,6 +135,9 @@ private:
     Record *resolve(RecordType type, qint64 key) const;
     Expected<void, StoreError> loadAll(RecordType type);
     Expected<void, StoreError> loadServerTags();
+    // Sets each stored server's jump host from the file (after all rows are read: it may name a
+    // later one); servers with unsaved changes keep theirs.
+    Expected<void, StoreError> readJumpServers();
     Expected<QList<Record *>, StoreError> sessionCandidates(const FetchDescriptor &descriptor);
     Record *materialize(const Table &table, const SqliteStatement &row);
     void adopt(Record *record, qint64 key, bool persisted);
@@ -161,6 +164,7 @@ private:
     enum class RowWrite { insert, update };
     Expected<void, StoreError> writeRow(const Table &table, Record *record, RowWrite write);
     Expected<void, StoreError> writeServerTags(Server *server, bool replace);
+    Expected<void, StoreError> writeJumpServers();
     Expected<void, StoreError> deleteRow(const Table &table, Record *record);
     Expected<void, StoreError> reload(Record *record);
 

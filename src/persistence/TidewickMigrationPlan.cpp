@@ -67,8 +67,16 @@ CREATE INDEX sessionRecordsByServer ON sessionRecords(serverPk);
 CREATE INDEX openSessionRecords ON sessionRecords(pk) WHERE endedAt IS NULL;
 )sql";
 
-constexpr std::array<SchemaVersion, 1> plan{{
+// Schema 1.1.0: a server may name another as its jump host. A server whose jump host is deleted
+// connects directly.
+constexpr const char *schemaV2 = R"sql(
+ALTER TABLE servers ADD COLUMN jumpServerPk INTEGER REFERENCES servers(pk) ON DELETE SET NULL;
+CREATE INDEX serversByJumpServer ON servers(jumpServerPk);
+)sql";
+
+constexpr std::array<SchemaVersion, 2> plan{{
     {1, "1.0.0", schemaV1},
+    {2, "1.1.0", schemaV2},
 }};
 
 // Identifiers are unique in every table: a server's identifier names its password in the keyring,

@@ -2,6 +2,7 @@
 target_sources(tidewickcore PRIVATE
     persistence/Column.h
     persistence/FetchDescriptor.h
+    persistence/JumpServerLinks.cpp persistence/JumpServerLinks.h
     persistence/LiveQuery.cpp persistence/LiveQuery.h
     persistence/ModelContainer.cpp persistence/ModelContainer.h
     persistence/ModelContext.cpp persistence/ModelContext.h

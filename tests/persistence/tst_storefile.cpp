@@ -54,7 +54,7 @@ private slots:
         QVERIFY((*container)->mainContext()->save());
         QCOMPARE(modeOf(path + "-wal"), 0600);
         QCOMPARE(queryInteger(path, "PRAGMA user_version"), TidewickMigrationPlan::current().number);
-        QCOMPARE(QString::fromLatin1(TidewickMigrationPlan::current().identifier), QStringLiteral("1.0.0"));
+        QCOMPARE(QString::fromLatin1(TidewickMigrationPlan::current().identifier), QStringLiteral("1.1.0"));
     }
 
     void inMemoryStoreWritesNothing()
@@ -98,7 +98,7 @@ private slots:
             QVERIFY(database);
             const char *sql = kind == "foreign"
                                   ? "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x');"
-                                  : "CREATE TABLE future (x); PRAGMA user_version = 2;";
+                                  : "CREATE TABLE future (x); PRAGMA user_version = 3;";
             QVERIFY((*database)->execute(sql, StoreError::Kind::writeFailed));
         } else {
             path = m_environment->path("store.sqlite");
@@ -126,7 +126,7 @@ private slots:
             QCOMPARE(contents(path), before);
         QCOMPARE(modeOf(path), 0644); // a refused file keeps the mode its owner gave it
         if (kind == "newer")
-            QVERIFY(container.error().description().contains(QStringLiteral("2")));
+            QVERIFY(container.error().description().contains(QStringLiteral("3")));
     }
 
     // A file from before identifiers were unique may hold one identifier twice (two imports of one
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(queryInteger(path, "SELECT count(*) FROM servers WHERE groupPk = pk"), 2);
         QCOMPARE(queryInteger(path, "SELECT count(*) FROM serverTags WHERE serverPk = tagPk"), 2);
         QCOMPARE(queryInteger(path, "SELECT count(*) FROM sessionRecords WHERE serverPk = 2"), 2);
-        QCOMPARE(queryInteger(path, "PRAGMA user_version"), 1);
+        QCOMPARE(queryInteger(path, "PRAGMA user_version"), TidewickMigrationPlan::current().number);
     }
 
     // A query asked for again while it is still being stepped through gets its own statement.

@@ -2,6 +2,7 @@
 #include "RealComponent.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "TidewickMigrationPlan.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -364,7 +365,7 @@ private slots:
             for (const Outcome &outcome : outcomes)
                 QVERIFY2(outcome.status == 0, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(outcome.err)));
             QCOMPARE(queryText(storePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
-            QCOMPARE(queryInteger(storePath(), "PRAGMA user_version"), 1);
+            QCOMPARE(queryInteger(storePath(), "PRAGMA user_version"), TidewickMigrationPlan::current().number);
             QCOMPARE(queryInteger(storePath(), "SELECT count(DISTINCT name) FROM servers"), 2);
             QCOMPARE(serverCount(), 2);
         }

@@ -53,6 +53,7 @@ Dialog {
             Accessible.name: text
         }
         Text {
+            objectName: "alertMessage"
             Layout.fillWidth: true
             visible: alert.message.length > 0
             text: alert.message

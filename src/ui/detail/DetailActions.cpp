@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QUuid>
 
+#include <algorithm>
+
 void DetailActions::setStore(AppStore *store)
 {
     if (m_store == store)
@@ -32,6 +34,22 @@ void DetailActions::copy(const QString &text, const QString &toast)
     clipboard->setText(text);
     if (m_store)
         m_store->showToast(toast);
+}
+
+QString DetailActions::deleteMessage(Server *server) const
+{
+    QString message = QStringLiteral("该服务器的连接记录将一并删除，且无法恢复。");
+    if (!server || !m_context)
+        return message;
+    const auto servers = m_context->fetch<Server>();
+    const qsizetype through =
+        servers ? std::count_if(servers->cbegin(), servers->cend(), [server](const Server *other) {
+            return other->jumpServer() == server;
+        })
+                : 0;
+    if (through > 0)
+        message += QLatin1Char('\n') + QString::number(through) + QStringLiteral(" 台服务器经由它连接，删除后它们将直接连接。");
+    return message;
 }
 
 void DetailActions::deleteServer(Server *server)

@@ -34,6 +34,9 @@ public:
     // and no other server is selected by itself, the server and its records are deleted and saved
     // (a failed save is ignored), then "已删除 <name>".
     Q_INVOKABLE void deleteServer(Server *server);
+    // The delete confirmation's message: the records go with the server, and the servers that
+    // connect through it will connect directly.
+    Q_INVOKABLE QString deleteMessage(Server *server) const;
 
 signals:
     void storeChanged();

@@ -507,7 +507,8 @@ Item {
         id: deleteConfirm
         objectName: "deleteConfirm"
         title: "删除 " + detail.server.name + "？"
-        message: "该服务器的连接记录将一并删除，且无法恢复。"
+        // Read when it opens: other servers may have named this one as their jump host meanwhile.
+        message: visible ? actions.deleteMessage(detail.server) : ""
         confirmText: "删除"
         destructive: true
         onAccepted: actions.deleteServer(detail.server)

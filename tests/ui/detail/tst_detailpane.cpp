@@ -242,8 +242,8 @@ private slots:
     {
         REQUIRE_REAL_COMPONENT(m_whyKeyringMissing);
         WindowFixture window([](ModelContext *context) {
-            addServer(context, QStringLiteral("甲"), 3);
-            addServer(context, QStringLiteral("乙"), 0);
+            Server *first = addServer(context, QStringLiteral("甲"), 3);
+            addServer(context, QStringLiteral("乙"), 0)->setJumpServer(first);
         });
         QVERIFY(window.show());
         Server *first = serverNamed(window, QStringLiteral("甲"));
@@ -254,9 +254,14 @@ private slots:
 
         window.click(window.findVisible(QStringLiteral("deleteButton")));
         QTRY_VERIFY(window.findVisible(QStringLiteral("alertConfirm")));
+        // 乙 connects through 甲.
+        QCOMPARE(text(window, QStringLiteral("alertMessage")),
+                 QStringLiteral("该服务器的连接记录将一并删除，且无法恢复。\n1 台服务器经由它连接，删除后它们将直接连接。"));
+        QVERIFY(!window.grab(QStringLiteral("detail-delete-jump-host")).isEmpty());
         window.click(window.findVisible(QStringLiteral("alertConfirm")));
 
         QTRY_COMPARE(text(window, QStringLiteral("detailEmptyTitle")), QStringLiteral("选择一台服务器"));
+        QVERIFY(!serverNamed(window, QStringLiteral("乙"))->jumpServer());
         QVERIFY(window.store()->preventsAutoSelection());
         QVERIFY(window.store()->selectedServerID().isNull());
         QVERIFY(!KeychainService::password(account));
@@ -269,6 +274,8 @@ private slots:
         QTRY_VERIFY(showsDetailOf(window, serverNamed(window, QStringLiteral("乙"))));
         window.click(window.findVisible(QStringLiteral("deleteButton")));
         QTRY_VERIFY(window.findVisible(QStringLiteral("alertConfirm")));
+        QCOMPARE(text(window, QStringLiteral("alertMessage")),
+                 QStringLiteral("该服务器的连接记录将一并删除，且无法恢复。"));
         window.click(window.findVisible(QStringLiteral("alertConfirm")));
         QTRY_COMPARE(text(window, QStringLiteral("detailEmptyTitle")), QStringLiteral("还没有服务器"));
         QVERIFY(!window.grab(QStringLiteral("detail-empty-none")).isEmpty());
