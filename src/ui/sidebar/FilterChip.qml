@@ -9,7 +9,7 @@ AbstractButton {
     property bool selected
 
     hoverEnabled: true
-    focusPolicy: selected ? Qt.TabFocus : Qt.NoFocus
+    focusPolicy: selected || activeFocus ? Qt.TabFocus : Qt.NoFocus
     leftPadding: 9
     rightPadding: 9
     topPadding: 2.5

@@ -22,7 +22,8 @@ AbstractButton {
 
     implicitHeight: 29
     hoverEnabled: true
-    focusPolicy: isTabStop ? Qt.TabFocus : Qt.NoFocus
+    // The row with the focus keeps its stop until the focus leaves (Qt refuses to drop it before).
+    focusPolicy: isTabStop || activeFocus ? Qt.TabFocus : Qt.NoFocus
     Keys.onUpPressed: stepRequested(-1)
     Keys.onDownPressed: stepRequested(1)
     text: title

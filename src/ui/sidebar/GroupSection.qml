@@ -19,7 +19,11 @@ ColumnLayout {
 
     // Up and Down from a group row choose the row above or below it and take the focus there.
     function step(from, delta) {
-        const rows = section.children.filter(child => child instanceof GroupRow && child.visible)
+        const rows = []
+        for (let i = 0; i < section.children.length; ++i) {
+            if (section.children[i] instanceof GroupRow && section.children[i].visible)
+                rows.push(section.children[i])
+        }
         const next = rows[rows.indexOf(from) + delta]
         if (next) {
             next.clicked()

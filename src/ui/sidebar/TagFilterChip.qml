@@ -12,7 +12,7 @@ AbstractButton {
     property bool isTabStop: true
 
     hoverEnabled: true
-    focusPolicy: isTabStop ? Qt.TabFocus : Qt.NoFocus
+    focusPolicy: isTabStop || activeFocus ? Qt.TabFocus : Qt.NoFocus
     leftPadding: 8
     rightPadding: 8
     topPadding: 2.5

@@ -432,6 +432,42 @@ private slots:
         QTRY_VERIFY(window.findVisible(QStringLiteral("recordsDone")));
     }
 
+    // Groups, tags and quick filters are one Tab stop each; the arrow keys go on from there.
+    void theSidebarsChoicesAnswerTheArrowKeys()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        const auto focused = [&] { return window.window()->activeFocusItem(); };
+        window.findVisible(QStringLiteral("allServersRow"))->forceActiveFocus(Qt::TabFocusReason);
+        window.key(Qt::Key_Down);
+        QTRY_COMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("生产环境"));
+        QCOMPARE(focused(), window.findVisible(QStringLiteral("groupRow:生产环境")));
+        window.key(Qt::Key_Up);
+        QTRY_COMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("全部服务器"));
+
+        // Tab from the chosen group goes to the tags, the first one standing for all of them.
+        window.key(Qt::Key_Tab);
+        const QString firstTag = focused()->property("name").toString();
+        QVERIFY(!firstTag.isEmpty());
+        window.key(Qt::Key_Right);
+        const QString secondTag = focused()->property("name").toString();
+        QVERIFY(!secondTag.isEmpty() && secondTag != firstTag);
+        QCOMPARE(window.store()->tagFilter(), std::nullopt);
+        window.key(Qt::Key_Space);
+        QCOMPARE(window.store()->tagFilter(), std::optional<QString>(secondTag));
+
+        // Then the new-server button, then the quick filters, chosen with Left and Right.
+        window.key(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("newServerButton"));
+        window.key(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("quickFilter:all"));
+        window.key(Qt::Key_Right);
+        QCOMPARE(window.store()->quickFilter(), QuickFilter::online);
+        QCOMPARE(focused()->objectName(), QStringLiteral("quickFilter:online"));
+        window.key(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("serverList"));
+    }
+
     // Down from the highlighted row never hides it: Return opens what the person sees.
     void thePaletteKeepsItsHighlightInSight()
     {
