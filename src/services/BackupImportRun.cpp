@@ -105,12 +105,12 @@ BackupImportRun::~BackupImportRun()
 
 Expected<bool, StoreError> BackupImportRun::step()
 {
+    if (m_failure)
+        return Unexpected{*m_failure};
     if (m_finished)
         return true;
-    if (!m_context) {
-        m_finished = true;
-        return Unexpected{StoreError(StoreError::Kind::writeFailed)};
-    }
+    if (!m_context)
+        return failed(StoreError(StoreError::Kind::writeFailed));
     if (!m_begun) {
         if (auto begun = begin(); !begun)
             return failed(begun.error());
@@ -137,6 +137,7 @@ Expected<bool, StoreError> BackupImportRun::failed(const StoreError &error)
     if (m_context)
         m_context->abortWrite();
     m_finished = true;
+    m_failure = error;
     m_summary = {};
     return Unexpected{error};
 }

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 class ModelContext;
 class Server;
@@ -18,10 +19,10 @@ class Tag;
 
 // A backup import applied in steps of bounded work, so that a window can draw between them: the
 // first step takes the store's write lock and checks names and identifiers against everything
-// any process has saved; the next ones add the servers, then their session records in the file's
-// order (written as rows, none kept in memory); the last commits. Until then nothing is in the file: a
-// process that ends between steps leaves the store as it was, and a failing step undoes the
-// whole import. Main thread only.
+// any process has saved; the next ones add the servers, then their session records in the
+// file's order (written as rows, none kept in memory); the last commits. Until then nothing is in
+// the file: a process that ends between steps leaves the store as it was, and a failing step
+// undoes the whole import. Main thread only.
 class BackupImportRun {
 public:
     // Each step writes at most this many servers or session records.
@@ -33,9 +34,8 @@ public:
     BackupImportRun &operator=(const BackupImportRun &) = delete;
 
     // One step; true once the import is committed. After an error nothing of the import remains
-    // and the run is over.
+    // and every further step gives that error again.
     Expected<bool, StoreError> step();
-    bool finished() const { return m_finished; }
     const BackupService::ImportSummary &summary() const { return m_summary; }
 
 private:
@@ -51,6 +51,7 @@ private:
     BackupService::ImportSummary m_summary;
     bool m_begun = false;
     bool m_finished = false;
+    std::optional<StoreError> m_failure;
     qsizetype m_nextServer = 0;
     qsizetype m_nextSession = 0;
     QSet<QString> m_names;

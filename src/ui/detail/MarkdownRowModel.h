@@ -24,9 +24,9 @@ class MarkdownRowModel : public QAbstractListModel {
 public:
     enum Role { KindRole = Qt::UserRole + 1, LevelRole, NumberRole, ContinuesRole, PieceRole, TextRole };
 
-    // How much of a note is drawn in place before it is shown in part.
-    static constexpr qsizetype openingCharacters = 4000;
-    static constexpr qsizetype openingRows = 40;
+    // How much of a note is drawn in place before it is shown in part: about a screen.
+    static constexpr qsizetype openingCharacters = 3000;
+    static constexpr qsizetype openingRows = 30;
 
     explicit MarkdownRowModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
 
