@@ -211,8 +211,11 @@ void TerminalSessionModel::handleOutput(quint64 attempt, const QByteArray &chunk
     }
     if (TerminalSurface *view = surface())
         view->feed(chunk);
-    // The scanner keeps only the latest output, so only the end of a large chunk is read for hints
-    // (a flood of output costs no decoding of all of it).
+    // Hints explain why ssh could not connect: once the remote shell runs, its output ("No such file
+    // or directory" from a command) is no reason for one, and is not read for them.
+    if (m_didConnect)
+        return;
+    // The scanner keeps only the latest output, so only the end of a large chunk is read.
     const QByteArrayView recent = QByteArrayView(chunk).last(std::min(chunk.size(), HintScanner::limit));
     if (const auto hint = m_hints.scan(QString::fromUtf8(recent), *m_server)) {
         if (TerminalSurface *view = surface())

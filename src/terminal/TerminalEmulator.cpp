@@ -4,7 +4,7 @@
 #include "TerminalTheme.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace {
 
@@ -164,9 +164,11 @@ qsizetype TerminalEmulator::writeText(QByteArrayView text)
             continue;
         }
         m_screen.putText(m_cursor.y(), column, data, static_cast<int>(direct), m_pen);
-        char move[16];
-        const int length = std::snprintf(move, sizeof move, "\x1b[%dC", static_cast<int>(direct));
-        vterm_input_write(m_vterm, move, static_cast<size_t>(length));
+        // CUF: CSI n C.
+        char move[16] = "\x1b[";
+        char *end = std::to_chars(move + 2, move + sizeof move - 1, direct).ptr;
+        *end++ = 'C';
+        vterm_input_write(m_vterm, move, static_cast<size_t>(end - move));
         data += direct;
         left -= direct;
     }

@@ -26,15 +26,21 @@ TerminalPackedLine::TerminalPackedLine(const TerminalLine &line, int count) : m_
             m_wide[static_cast<size_t>(i)] =
                 cells[i].has(TerminalCell::Continuation) ? ContinuationMark : cells[i].codepoint();
     }
+    // Counted first, so that the runs take one allocation of their exact size.
+    const auto sameLook = [&](int i) {
+        return ((cells[i].glyph ^ cells[i - 1].glyph) & StyleFlags) == 0 &&
+               cells[i].foreground == cells[i - 1].foreground && cells[i].background == cells[i - 1].background;
+    };
+    int runs = count > 0 ? 1 : 0;
+    for (int i = 1; i < count; ++i)
+        runs += sameLook(i) ? 0 : 1;
+    m_runs.reserve(static_cast<size_t>(runs));
     for (int i = 0; i < count; ++i) {
-        const uint16_t flags = static_cast<uint16_t>((cells[i].glyph & StyleFlags) >> StyleShift);
-        if (!m_runs.empty() && m_runs.back().flags == flags &&
-            m_runs.back().foreground == cells[i].foreground &&
-            m_runs.back().background == cells[i].background)
+        if (i > 0 && sameLook(i))
             continue;
-        m_runs.push_back({cells[i].foreground, cells[i].background, static_cast<uint16_t>(i), flags});
+        m_runs.push_back({cells[i].foreground, cells[i].background, static_cast<uint16_t>(i),
+                          static_cast<uint16_t>((cells[i].glyph & StyleFlags) >> StyleShift)});
     }
-    m_runs.shrink_to_fit();
     for (const TerminalMarks &marks : line.marks) {
         if (marks.column < count)
             m_marks.push_back(marks);

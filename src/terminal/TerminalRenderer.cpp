@@ -294,32 +294,42 @@ void TerminalRenderer::drawStackedMarks(QPainter *painter, qreal x, qreal y, con
                                         int cells) const
 {
     // The base with its first mark as the font places them; fonts rarely place a second mark on
-    // the first, so each further mark goes above what is drawn so far (or below, for marks that
-    // belong under the letter), centred in the cell.
-    const QString pair = QString::fromUcs4(reinterpret_cast<const char32_t *>(codepoints.data()), 2);
-    drawGlyph(painter, x, y, pair, cells, false);
+    // the first, so each further mark is drawn with the base as the font places it, moved up
+    // above what is drawn so far (or down, for marks that belong under the letter) and clipped to
+    // the part beyond, so that only the mark shows there.
+    const auto text = [&](qsizetype from, qsizetype count) {
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(codepoints.data()) + from, count);
+    };
+    const QString base = text(0, 1);
+    drawGlyph(painter, x, y, base + text(1, 1), cells, false);
     const QFontMetricsF metrics(painter->font());
     const qreal width = cells * m_cellWidth;
-    const QRectF ink = metrics.tightBoundingRect(pair).translated(
-        x + (width - metrics.horizontalAdvance(pair)) / 2, y + m_baseline);
-    qreal above = ink.top();
-    qreal below = ink.bottom();
+    const auto inkOf = [&](const QString &glyph) {
+        return metrics.tightBoundingRect(glyph).translated(x + (width - metrics.horizontalAdvance(glyph)) / 2,
+                                                           y + m_baseline);
+    };
+    const QRectF baseInk = inkOf(base);
+    const QRectF drawn = inkOf(base + text(1, 1));
+    qreal above = drawn.top();
+    qreal below = drawn.bottom();
     for (qsizetype i = 2; i < codepoints.size(); ++i) {
-        const char32_t codepoint = codepoints[i];
-        const QString mark = QString::fromUcs4(&codepoint, 1);
-        const QRectF markInk = metrics.tightBoundingRect(mark);
-        const int combiningClass = QChar::combiningClass(codepoint);
+        const QString withBase = base + text(i, 1);
+        const QRectF ink = inkOf(withBase);
+        const int combiningClass = QChar::combiningClass(codepoints[i]);
         const bool under = combiningClass == 202 || combiningClass == 218 || combiningClass == 220 ||
                            combiningClass == 222 || combiningClass == 233;
-        qreal baseline = 0;
-        if (under) {
-            baseline = below + 1 - markInk.top();
-            below = baseline + markInk.bottom();
-        } else {
-            baseline = above - 1 - markInk.bottom();
-            above = baseline + markInk.top();
-        }
-        painter->drawText(QPointF(x + width / 2 - markInk.center().x(), baseline), mark);
+        const qreal shift = under ? below + 1 - baseInk.bottom() : above - 1 - baseInk.top();
+        const QRectF beyond = under ? QRectF(x, below + 1, width, m_cellHeight)
+                                    : QRectF(x, above - 1 - m_cellHeight, width, m_cellHeight);
+        painter->save();
+        painter->setClipRect(beyond, Qt::IntersectClip);
+        painter->translate(0, shift);
+        drawGlyph(painter, x, y, withBase, cells, false);
+        painter->restore();
+        if (under)
+            below = ink.bottom() + shift;
+        else
+            above = ink.top() + shift;
     }
 }
 

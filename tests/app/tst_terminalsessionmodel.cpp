@@ -177,6 +177,20 @@ private slots:
         session->stop(SessionEndReason::userClosed);
     }
 
+    // The remote shell's own output is no reason for a hint.
+    void noHintsOnceConnected()
+    {
+        auto session = model(QByteArray(remoteShell) +
+                             "printf 'Welcome\\r\\n'\nread line\n"
+                             "printf \"ls: cannot access 'x': No such file or directory\\r\\nPermission denied\\r\\n\"\n"
+                             "exit 0");
+        QVERIFY(waitForPhase(*session, TerminalSessionModel::Phase::connected));
+        session->send("\n");
+        QVERIFY(waitForPhase(*session, TerminalSessionModel::Phase::ended));
+        QVERIFY2(m_view.transcript.contains("No such file or directory"), m_view.transcript.constData());
+        QVERIFY2(!m_view.transcript.contains("提示"), m_view.transcript.constData());
+    }
+
     void stopEndsTheSessionAndDropsLaterOutput()
     {
         auto session =
