@@ -38,8 +38,11 @@ bench: build
 screenshots: build
 	QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software LC_ALL=C.UTF-8 \
 		$(BUILD_DIR)/tests/ui/window/tst_mainwindow picturesForPeople
+	QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software LC_ALL=C.UTF-8 \
+		$(BUILD_DIR)/tests/ui/terminal/tst_terminalpane terminalPictureForPeople
 	mkdir -p docs/screenshots
-	cp $(BUILD_DIR)/screenshots/main-sample-light.png $(BUILD_DIR)/screenshots/main-sample-dark.png docs/screenshots/
+	cp $(BUILD_DIR)/screenshots/main-sample-light.png $(BUILD_DIR)/screenshots/main-sample-dark.png \
+		$(BUILD_DIR)/screenshots/main-terminal-light.png docs/screenshots/
 
 # libFuzzer targets, built with clang in their own folder; each runs for FUZZ_SECONDS.
 fuzz: deps

@@ -151,9 +151,14 @@ void AppStore::setPalettePresented(bool presented)
     assign(m_isPalettePresented, presented, &AppStore::isPalettePresentedChanged);
 }
 
-void AppStore::setToast(const std::optional<QString> &text)
+void AppStore::setToast(const std::optional<QString> &text, bool failure)
 {
-    assign(m_toast, text, &AppStore::toastChanged);
+    // A cleared toast keeps its kind, so that its symbol does not change while it slides away.
+    const bool kindChanges = text && failure != m_toastIsFailure;
+    if (text)
+        m_toastIsFailure = failure;
+    if (!assign(m_toast, text, &AppStore::toastChanged) && kindChanges)
+        emit toastChanged();
 }
 
 void AppStore::setDidBootstrap(bool done)
@@ -220,6 +225,12 @@ void AppStore::showToast(const QString &text)
 {
     setToast(text);
     m_toastTimer.start();  // restarting cancels the previous toast's timer
+}
+
+void AppStore::showFailure(const QString &text)
+{
+    setToast(text, true);
+    m_toastTimer.start();
 }
 
 void AppStore::presentNewServerEditor()

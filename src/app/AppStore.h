@@ -44,6 +44,8 @@ class AppStore : public QObject {
     Q_PROPERTY(Server *terminalServer READ terminalServer WRITE setTerminalServer NOTIFY terminalServerChanged)
     Q_PROPERTY(bool isPalettePresented READ isPalettePresented WRITE setPalettePresented NOTIFY isPalettePresentedChanged)
     Q_PROPERTY(QString toast READ toastText NOTIFY toastChanged)
+    // The shown toast reports something that did not happen (drawn with a warning, not a check).
+    Q_PROPERTY(bool toastIsFailure READ toastIsFailure NOTIFY toastChanged)
     Q_PROPERTY(bool didBootstrap READ didBootstrap NOTIFY didBootstrapChanged)
     Q_PROPERTY(QList<Server *> filteredServers READ filteredServers NOTIFY filteredServersChanged)
     Q_PROPERTY(QList<TagCount> tagCounts READ tagCounts NOTIFY tagCountsChanged)
@@ -81,6 +83,7 @@ public:
     bool isPalettePresented() const { return m_isPalettePresented; }
     void setPalettePresented(bool presented);
     std::optional<QString> toast() const { return m_toast; }
+    bool toastIsFailure() const { return m_toastIsFailure; }
     bool didBootstrap() const { return m_didBootstrap; }
 
     Q_INVOKABLE void select(Server *server);
@@ -89,6 +92,8 @@ public:
     void setQuickFilter(QuickFilter filter);
     Q_INVOKABLE void clearFilters();
     Q_INVOKABLE void showToast(const QString &text);
+    // The same toast for something that failed or was refused.
+    Q_INVOKABLE void showFailure(const QString &text);
     // Opens the editor for a new server.
     Q_INVOKABLE void presentNewServerEditor();
 
@@ -130,7 +135,7 @@ private:
     QVariant tagFilterVariant() const;
     QString quickFilterRaw() const;
     QString toastText() const { return m_toast.value_or(QString()); }
-    void setToast(const std::optional<QString> &text);
+    void setToast(const std::optional<QString> &text, bool failure = false);
     void setDidBootstrap(bool done);
 
     void serverDataChanged(Record *record);
@@ -153,6 +158,7 @@ private:
     QPointer<Server> m_terminalServer;
     bool m_isPalettePresented = false;
     std::optional<QString> m_toast;
+    bool m_toastIsFailure = false;
     bool m_didBootstrap = false;
     QTimer m_toastTimer;
 

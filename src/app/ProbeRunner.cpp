@@ -49,9 +49,10 @@ void ProbeRunner::probe(Server *server)
         if (generation == m_generation)
             setProbing(false);
         if (m_store) {
-            m_store->showToast(
-                latency ? QStringLiteral("已连通 · ") + QString::number(*latency) + QStringLiteral(" ms")
-                        : QStringLiteral("无法连接到 ") + host + QLatin1Char(':') + QString::number(port));
+            if (latency)
+                m_store->showToast(QStringLiteral("已连通 · ") + QString::number(*latency) + QStringLiteral(" ms"));
+            else
+                m_store->showFailure(QStringLiteral("无法连接到 ") + host + QLatin1Char(':') + QString::number(port));
         }
         emit finished();
     });

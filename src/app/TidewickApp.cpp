@@ -9,6 +9,7 @@
 #include "Persistence.h"
 #include "RunningInstance.h"
 #include "SettingsStore.h"
+#include "StoreFailureBox.h"
 #include "TrayIcon.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ int reportUnopenableStore(int &argc, char **argv, const StoreError &error)
     std::fputs(message.toUtf8().append('\n').constData(), stderr);
     if (hasDisplay()) {
         QApplication app(argc, argv);
-        QMessageBox::critical(nullptr, QStringLiteral("Tidewick"), message);
+        makeStoreFailureBox(message)->exec();
     }
     return 1;
 }

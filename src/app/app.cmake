@@ -15,6 +15,7 @@ target_sources(tidewickcore PRIVATE
     app/TagCount.h
     app/TerminalSessionModel.cpp app/TerminalSessionModel.h
     app/TerminalSurface.h
+    app/StoreFailureBox.cpp app/StoreFailureBox.h
     app/TidewickApp.cpp app/TidewickApp.h
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -78,6 +78,7 @@ private slots:
 
     void toastClearsAfterItsDuration();
     void secondToastGetsItsOwnFullDuration();
+    void failureToastsAreMarked();
 
     void bootstrapRepairsSessionsAndSeedsGroups();
     void bootstrapKeepsExistingGroups();
@@ -712,6 +713,23 @@ void TestAppStore::secondToastGetsItsOwnFullDuration()
              qPrintable(u"second toast cleared after %1 ms"_s.arg(shownFor)));
     QVERIFY(!m_store->toast());
     QCOMPARE(toastChanged.count(), 3);
+}
+
+// A failure is marked as such; the next confirmation is not, even with the same text; a toast
+// that clears keeps its kind while it leaves.
+void TestAppStore::failureToastsAreMarked()
+{
+    QSignalSpy toastChanged(m_store.get(), &AppStore::toastChanged);
+    m_store->showFailure(u"终端暂无内容"_s);
+    QCOMPARE(m_store->toast().value_or(u"<none>"_s), u"终端暂无内容"_s);
+    QVERIFY(m_store->toastIsFailure());
+    m_store->showToast(u"终端暂无内容"_s);
+    QVERIFY(!m_store->toastIsFailure());
+    QCOMPARE(toastChanged.count(), 2);
+    m_store->showFailure(u"无法连接到 192.0.2.1:22"_s);
+    QVERIFY(toastChanged.wait(10'000));
+    QVERIFY(!m_store->toast());
+    QVERIFY(m_store->toastIsFailure());
 }
 
 void TestAppStore::bootstrapRepairsSessionsAndSeedsGroups()

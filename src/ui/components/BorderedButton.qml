@@ -4,15 +4,17 @@ import QtQuick.Layouts
 import Tidewick
 
 // A small bordered push button with a text and an optional symbol before it. The prominent form
-// is filled with the accent colour; on the bright dark-mode accent its text is dark to stay legible.
+// is filled with the accent colour (darkened where white text needs it); on the bright dark-mode
+// accent its text is dark to stay legible.
 Button {
     id: button
     property bool prominent: false
     property bool destructive: false
     property string symbol: ""
+    property string toolTip: ""
 
-    readonly property color foreground: prominent ? (Theme.dark ? "#10302C" : "white")
-                                                  : destructive ? Theme.production : Theme.primary
+    readonly property color foreground: prominent ? Theme.prominentForeground
+                                                  : destructive ? Theme.productionText : Theme.primary
 
     implicitHeight: 24
     leftPadding: 10
@@ -23,6 +25,12 @@ Button {
     opacity: enabled ? 1 : 0.45
     Accessible.name: text
     Accessible.onPressAction: button.clicked()
+
+    HoverTip {
+        text: button.toolTip
+        hovered: button.hovered
+        pressed: button.pressed
+    }
 
     contentItem: RowLayout {
         spacing: 5
@@ -44,7 +52,7 @@ Button {
     }
     background: Rectangle {
         radius: 6
-        color: button.prominent ? (button.down ? Qt.darker(Theme.accent, 1.1) : Theme.accent)
+        color: button.prominent ? (button.down ? Qt.darker(Theme.prominentFill, 1.1) : Theme.prominentFill)
                                 : button.down ? Theme.surfaceStrong : button.hovered ? Theme.surface : Theme.windowBackground
         border.color: button.visualFocus ? Theme.accent : Theme.withAlpha(Theme.ink, 0.16)
         border.width: button.prominent && !button.visualFocus ? 0 : 1

@@ -20,7 +20,7 @@ Rectangle {
         id: text
         anchors.centerIn: parent
         text: pill.label
-        color: pill.tint
+        color: Theme.environmentTextColor(pill.environment)
         font: Theme.font(9.5, Font.DemiBold)
     }
 }

@@ -23,9 +23,11 @@ AbstractButton {
     Accessible.name: toolTip
     Accessible.onPressAction: button.clicked()
 
-    ToolTip.visible: toolTip.length > 0 && hovered
-    ToolTip.text: toolTip
-    ToolTip.delay: 600
+    HoverTip {
+        text: button.toolTip
+        hovered: button.hovered
+        pressed: button.pressed
+    }
 
     background: Rectangle {
         radius: button.cornerRadius

@@ -20,7 +20,7 @@ MenuItem {
             Layout.fillWidth: true
             text: item.text
             font: Theme.font(12.5)
-            color: !item.enabled ? Theme.tertiary : item.destructive ? Theme.production : Theme.primary
+            color: !item.enabled ? Theme.tertiary : item.destructive ? Theme.productionText : Theme.primary
         }
         Text {
             visible: item.shortcutText.length > 0

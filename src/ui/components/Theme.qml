@@ -14,13 +14,28 @@ QtObject {
     readonly property color infrastructure: dark ? "#A78BFA" : "#7C5CE0"
     readonly property color success: dark ? "#34C759" : "#248A3D"
 
-    // The label colours of the desktop: black on light windows, white on dark ones.
+    // The label colours of the desktop: black on light windows, white on dark ones. Text in the
+    // secondary and tertiary labels is raised until it reaches 4.5:1 on the busiest background
+    // below (the desktop's 0.50 and 0.26 reach 3.8:1 and 1.9:1); quaternary stays for symbols
+    // and never carries text.
     readonly property color ink: dark ? "#FFFFFF" : "#000000"
     readonly property color primary: withAlpha(ink, 0.85)
-    readonly property color secondary: withAlpha(ink, dark ? 0.55 : 0.50)
-    readonly property color tertiary: withAlpha(ink, dark ? 0.25 : 0.26)
+    readonly property color secondary: withAlpha(ink, dark ? 0.62 : 0.60)
+    readonly property color tertiary: withAlpha(ink, dark ? 0.60 : 0.58)
     readonly property color quaternary: withAlpha(ink, 0.10)
     readonly property color windowBackground: dark ? "#2B2B2B" : "#ECECEC"
+
+    // The busiest background text is drawn on: a selected row's fill over the sidebar or a card.
+    readonly property color busiestBackground: dark ? "#484848" : "#CCCCCC"
+    // The design's tints where they carry text, darkened (light) or lightened (dark) as far as
+    // 4.5:1 needs; fills, dots and bars keep the tints themselves.
+    readonly property color accentText: Contrast.legible(accent, busiestBackground)
+    readonly property color productionText: Contrast.legible(production, busiestBackground)
+    readonly property color stagingText: Contrast.legible(staging, busiestBackground)
+    readonly property color successText: Contrast.legible(success, busiestBackground)
+    // The prominent button: its label, and the accent fill it needs to stay legible.
+    readonly property color prominentForeground: dark ? "#10302C" : "#FFFFFF"
+    readonly property color prominentFill: Contrast.legible(accent, prominentForeground)
 
     readonly property color hairline: withAlpha(ink, 0.09)
     readonly property color surface: withAlpha(ink, 0.045)
@@ -54,6 +69,10 @@ QtObject {
         case "infra": return infrastructure
         default: return development
         }
+    }
+
+    function environmentTextColor(environmentRaw) {
+        return Contrast.legible(environmentColor(environmentRaw), busiestBackground)
     }
 
     function stateColor(stateName) {

@@ -1,11 +1,12 @@
 import QtQuick
 import Tidewick
 
-// A floating confirmation: a check mark and the text, on a capsule with a soft shadow. Takes no
-// space and draws nothing without text.
+// A floating confirmation: a check mark and the text, on a capsule with a soft shadow; a failure
+// carries a warning sign instead. Takes no space and draws nothing without text.
 Item {
     id: toast
     property string text: ""
+    property bool failure: false
 
     implicitWidth: text.length > 0 ? capsule.width : 0
     implicitHeight: text.length > 0 ? capsule.height : 0
@@ -39,9 +40,10 @@ Item {
 
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                name: "checkmark"
+                objectName: "toastSymbol"
+                name: toast.failure ? "exclamationmark.triangle.fill" : "checkmark"
                 size: 11
-                color: Theme.accent
+                color: toast.failure ? Theme.staging : Theme.accent
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,12 +1,14 @@
 # The shared theme, small views, icons and the wrapping layout used by every view.
 target_sources(tidewickcore PRIVATE
     ui/components/Appearance.cpp ui/components/Appearance.h
+    ui/components/Contrast.cpp ui/components/Contrast.h
     ui/components/ChooserEnvironment.cpp ui/components/ChooserEnvironment.h
     ui/components/DesktopColorScheme.cpp ui/components/DesktopColorScheme.h
     ui/components/FileChooser.cpp ui/components/FileChooser.h
     ui/components/FlowLayout.cpp ui/components/FlowLayout.h
     ui/components/IconTable.cpp ui/components/IconTable.h
     ui/components/ReadOnlyTextKeys.cpp ui/components/ReadOnlyTextKeys.h
+    ui/components/MinuteClock.cpp ui/components/MinuteClock.h
     ui/components/SymbolIcon.cpp ui/components/SymbolIcon.h
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -36,6 +38,7 @@ list(APPEND TIDEWICK_QML_FILES
     ui/components/CheckToggle.qml
     ui/components/ChoiceBox.qml
     ui/components/EnvPill.qml
+    ui/components/HoverTip.qml
     ui/components/IconButton.qml
     ui/components/IconTile.qml
     ui/components/PopupMenu.qml

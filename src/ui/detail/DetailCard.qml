@@ -14,6 +14,7 @@ Rectangle {
 
     signal action()
 
+    objectName: "card:" + title
     implicitHeight: column.implicitHeight
     radius: 12
     color: Theme.surface
@@ -62,7 +63,7 @@ Rectangle {
                 contentItem: Text {
                     text: actionButton.text
                     font: Theme.font(10.5)
-                    color: Theme.accent
+                    color: Theme.accentText
                 }
                 background: Rectangle {
                     radius: 4

@@ -107,20 +107,20 @@ QString DetailFormat::endReasonLabel(const QString &raw) const
     return label(fromRawValue<SessionEndReason>(raw));
 }
 
-QString DetailFormat::expiry(Server *server) const
+QString DetailFormat::expiry(Server *server, const QDateTime &now) const
 {
-    return server ? expiryText(server->expiryDate(), QDate::currentDate()) : QString();
+    return server ? expiryText(server->expiryDate(), now.toLocalTime().date()) : QString();
 }
 
-bool DetailFormat::expired(Server *server) const
+bool DetailFormat::expired(Server *server, const QDateTime &now) const
 {
     return server && server->expiryDate() &&
-           isExpired(server->expiryDate()->toLocalTime().date(), QDate::currentDate());
+           isExpired(server->expiryDate()->toLocalTime().date(), now.toLocalTime().date());
 }
 
-QString DetailFormat::lastConnectionText(Server *server, bool prefixed) const
+QString DetailFormat::lastConnectionText(Server *server, bool prefixed, const QDateTime &now) const
 {
-    return server ? lastConnection(server->lastConnectedAt(), QDateTime::currentDateTime(), prefixed) : QString();
+    return server ? lastConnection(server->lastConnectedAt(), now, prefixed) : QString();
 }
 
 QList<SessionRecord *> DetailFormat::sessions(Server *server, int limit) const

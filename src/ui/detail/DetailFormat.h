@@ -45,9 +45,10 @@ public:
     Q_INVOKABLE QString exitLabel(const QVariant &code, bool inSheet) const;
     Q_INVOKABLE QString startLabel(const QDateTime &at, bool inSheet) const;
     Q_INVOKABLE QString endReasonLabel(const QString &raw) const;
-    Q_INVOKABLE QString expiry(Server *server) const;
-    Q_INVOKABLE bool expired(Server *server) const;
-    Q_INVOKABLE QString lastConnectionText(Server *server, bool prefixed) const;
+    // Relative to `now`: the views pass the minute clock's, so the texts turn with it.
+    Q_INVOKABLE QString expiry(Server *server, const QDateTime &now) const;
+    Q_INVOKABLE bool expired(Server *server, const QDateTime &now) const;
+    Q_INVOKABLE QString lastConnectionText(Server *server, bool prefixed, const QDateTime &now) const;
     Q_INVOKABLE QList<SessionRecord *> sessions(Server *server, int limit) const;
     // The stored key path as entered, or empty when none is set.
     Q_INVOKABLE QString keyPath(Server *server) const;

@@ -16,7 +16,7 @@ Item {
     // The formatting calls read the server in C++; naming the property here makes QML follow it.
     readonly property string keyPath: { void server.privateKeyPath; return DetailFormat.keyPath(server) }
     readonly property var recent: { void server.sessions; return DetailFormat.sessions(server, 4) }
-    readonly property string lastConnection: { void server.lastConnectedAt; return DetailFormat.lastConnectionText(server, false) }
+    readonly property string lastConnection: { void server.lastConnectedAt; return DetailFormat.lastConnectionText(server, false, MinuteClock.now) }
     readonly property bool probedWithoutAnswer: server.lastProbeAt !== undefined && server.lastLatencyMs === undefined
 
     function connect() { App.store.openTerminal(detail.server) }
@@ -79,8 +79,11 @@ Item {
             Layout.bottomMargin: 20
             spacing: 18
 
+            // Identity: takes what the actions leave; the name and the subtitle elide instead of
+            // pushing the actions out of the pane (the host in the middle, the system at its end).
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
+                Layout.fillWidth: true
                 spacing: 7
 
                 RowLayout {
@@ -88,16 +91,19 @@ Item {
                     EnvPill { environment: detail.server.environmentRaw; label: detail.server.environmentShortLabel }
                     Text {
                         objectName: "lastConnection"
-                        text: { void detail.server.lastConnectedAt; return DetailFormat.lastConnectionText(detail.server, true) }
+                        text: { void detail.server.lastConnectedAt; return DetailFormat.lastConnectionText(detail.server, true, MinuteClock.now) }
                         font: Theme.font(10.5)
                         color: Theme.tertiary
                         Accessible.name: text
                     }
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 9
                     Text {
-                        Layout.maximumWidth: detail.width - 420
+                        objectName: "serverName"
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: detail.server.name
                         font: Theme.font(22, Font.DemiBold, -0.35)
                         color: Theme.primary
@@ -107,20 +113,32 @@ Item {
                         Accessible.name: text
                     }
                     StatusDot { connectionState: detail.server.connectionStateName; size: 7 }
+                    Item { Layout.fillWidth: true }
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 8
                     RowLayout {
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         spacing: 2
                         CopyText {
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: Math.min(implicitWidth, 28)
+                            Layout.maximumWidth: Math.ceil(implicitWidth)
                             text: detail.server.username
+                            elide: Text.ElideRight
                             hint: "点击复制登录用户"
                             onClicked: actions.copy(detail.server.username, "已复制登录用户")
                         }
                         HeaderText { text: "@" }
                         CopyText {
                             objectName: "hostButton"
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: Math.min(implicitWidth, 60)
+                            Layout.maximumWidth: Math.ceil(implicitWidth)
                             text: detail.server.host
+                            elide: Text.ElideMiddle
                             hint: "点击复制主机地址"
                             onClicked: actions.copy(detail.server.host, "已复制主机地址")
                         }
@@ -128,39 +146,44 @@ Item {
                     SepDot {}
                     HeaderText { text: "port " + detail.server.port }
                     SepDot {}
-                    HeaderText { text: detail.server.osVersion.length > 0 ? detail.server.osVersion : "系统未知" }
+                    HeaderText {
+                        objectName: "osVersion"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: Math.min(implicitWidth, 60)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
+                        text: detail.server.osVersion.length > 0 ? detail.server.osVersion : "系统未知"
+                        elide: Text.ElideRight
+                    }
+                    Item { Layout.fillWidth: true }
                 }
             }
 
-            Item { Layout.fillWidth: true }
-
+            // The actions keep their size; the identity gives way.
             RowLayout {
                 Layout.alignment: Qt.AlignTop
+                Layout.fillWidth: false
+                Layout.minimumWidth: implicitWidth
                 spacing: 8
                 BorderedButton {
                     objectName: "connectButton"
                     text: "连接"
                     symbol: "terminal"
                     prominent: true
-                    ToolTip.visible: hovered
-                    ToolTip.text: "在右侧打开终端 (Ctrl+Enter)"
-                    ToolTip.delay: 600
+                    toolTip: "在右侧打开终端 (Ctrl+Enter)"
                     onClicked: detail.connect()
                 }
                 BorderedButton {
+                    objectName: "copyButton"
                     text: "复制"
                     symbol: "doc.on.doc"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "复制 ssh 命令 (Ctrl+Alt+C)"
-                    ToolTip.delay: 600
+                    toolTip: "复制 ssh 命令 (Ctrl+Alt+C)"
                     onClicked: detail.copyCommand()
                 }
                 BorderedButton {
+                    objectName: "editButton"
                     text: "编辑"
                     symbol: "square.and.pencil"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "编辑服务器 (Ctrl+E)"
-                    ToolTip.delay: 600
+                    toolTip: "编辑服务器 (Ctrl+E)"
                     onClicked: detail.edit()
                 }
                 IconButton {
@@ -239,7 +262,7 @@ Item {
                             objectName: "latency"
                             text: detail.server.latencyText
                             font: Theme.font(12.8, Font.Medium)
-                            color: detail.probedWithoutAnswer ? Theme.production : Theme.secondary
+                            color: detail.probedWithoutAnswer ? Theme.productionText : Theme.secondary
                             Accessible.role: Accessible.StaticText
                             Accessible.name: "延时：" + text
                         }
@@ -257,8 +280,13 @@ Item {
                     }
                     StripBar {}
                     StripItem {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: Math.min(implicitWidth, 48)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         title: "负责人"
                         Text {
+                            width: parent.width
+                            elide: Text.ElideRight
                             text: detail.server.owner.length > 0 ? detail.server.owner : "未指定"
                             font: Theme.font(12.8, Font.Medium)
                             color: detail.server.owner.length > 0 ? Theme.primary : Theme.secondary
@@ -270,6 +298,7 @@ Item {
                     Button {
                         id: probeButton
                         objectName: "probeButton"
+                        Layout.minimumWidth: implicitWidth
                         Layout.rightMargin: 14
                         implicitHeight: 24
                         leftPadding: 8
@@ -278,9 +307,11 @@ Item {
                         hoverEnabled: true
                         Accessible.name: "检测"
                         Accessible.onPressAction: probeButton.clicked()
-                        ToolTip.visible: hovered
-                        ToolTip.text: "手动检测一次连通性与时延"
-                        ToolTip.delay: 600
+                        HoverTip {
+                            text: "手动检测一次连通性与时延"
+                            hovered: probeButton.hovered
+                            pressed: probeButton.pressed
+                        }
                         onClicked: detail.probe()
                         background: Rectangle {
                             radius: 6
@@ -290,7 +321,7 @@ Item {
                             spacing: 5
                             opacity: probeRunner.isProbing ? 0 : 1
                             SymbolIcon { name: "waveform.path.ecg"; size: 12; color: Theme.accent }
-                            Text { text: "检测"; font: Theme.font(12); color: Theme.accent }
+                            Text { text: "检测"; font: Theme.font(12); color: Theme.accentText }
                         }
                         BusyIndicator {
                             anchors.centerIn: parent
@@ -363,8 +394,8 @@ Item {
                             InfoItem {
                                 objectName: "expiry"
                                 title: "到期时间"
-                                value: { void detail.server.expiryDate; return DetailFormat.expiry(detail.server) }
-                                valueColor: { void detail.server.expiryDate; return DetailFormat.expired(detail.server) ? Theme.staging : Theme.primary }
+                                value: { void detail.server.expiryDate; return DetailFormat.expiry(detail.server, MinuteClock.now) }
+                                valueColor: { void detail.server.expiryDate; return DetailFormat.expired(detail.server, MinuteClock.now) ? Theme.stagingText : Theme.primary }
                             }
                             InfoItem { title: "最近连接"; value: detail.lastConnection }
                         }
@@ -458,7 +489,7 @@ Item {
                                     Text {
                                         text: DetailFormat.exitLabel(modelData.exitCode, false)
                                         font: Theme.monospaceFont(10)
-                                        color: modelData.exitCode === 0 ? Theme.success : Theme.production
+                                        color: modelData.exitCode === 0 ? Theme.successText : Theme.productionText
                                     }
                                 }
                             }
@@ -554,16 +585,27 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: copyText.clicked()
         }
-        ToolTip.visible: area.containsMouse
-        ToolTip.text: hint
-        ToolTip.delay: 600
+        HoverTip {
+            // An elided value is shown whole above the hint.
+            text: copyText.truncated ? copyText.text + "\n" + copyText.hint : copyText.hint
+            hovered: area.containsMouse
+            pressed: area.pressed
+        }
     }
+    // A caption over one value; only the owner gives way when the strip is short of room.
     component StripItem: ColumnLayout {
         property string title
         default property alias value: holder.data
+        Layout.fillWidth: false
+        Layout.minimumWidth: implicitWidth
         spacing: 4
         Text { text: parent.title; font: Theme.font(10.5); color: Theme.tertiary }
-        Item { id: holder; implicitWidth: childrenRect.width; implicitHeight: childrenRect.height }
+        Item {
+            id: holder
+            Layout.fillWidth: true
+            implicitWidth: children.length > 0 ? children[0].implicitWidth : 0
+            implicitHeight: children.length > 0 ? children[0].implicitHeight : 0
+        }
     }
     component StripBar: Rectangle { implicitWidth: 1; implicitHeight: 26; color: Theme.hairline }
     component InfoItem: ColumnLayout {

@@ -100,7 +100,7 @@ Popup {
                         text: DetailFormat.exitLabel(modelData.exitCode, true)
                         font: Theme.monospaceFont(10)
                         color: modelData.exitCode === undefined ? Theme.tertiary
-                             : modelData.exitCode === 0 ? Theme.success : Theme.production
+                             : modelData.exitCode === 0 ? Theme.successText : Theme.productionText
                     }
                 }
             }

@@ -26,7 +26,7 @@ ColumnLayout {
             visible: field.hint.length > 0
             text: field.hint
             font: Theme.font(10)
-            color: Theme.quaternary
+            color: Theme.tertiary
             anchors.baseline: parent.children[0].baseline
         }
     }

@@ -85,7 +85,7 @@ EditorTextField {
                     text: model.day
                     horizontalAlignment: Text.AlignHCenter
                     font: Theme.font(11, chosen ? Font.DemiBold : Font.Normal)
-                    color: chosen ? Theme.accent : (model.month === grid.month ? Theme.primary : Theme.tertiary)
+                    color: chosen ? Theme.accentText : (model.month === grid.month ? Theme.primary : Theme.tertiary)
                 }
                 onClicked: date => {
                     picker.form.setExpiryText(Qt.formatDate(date, "yyyy-MM-dd"))

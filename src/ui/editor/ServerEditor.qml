@@ -250,7 +250,7 @@ Item {
                         Text {
                             text: "目标机器需要开启 PasswordAuthentication 才能用密码登录。"
                             font: Theme.font(10)
-                            color: Theme.quaternary
+                            color: Theme.tertiary
                         }
                     }
                 }
@@ -385,7 +385,7 @@ Item {
                             y: 15 - 7
                             text: "这台机器跑什么？能不能重启？日志在哪？支持 Markdown。"
                             font: Theme.font(12.5)
-                            color: Theme.quaternary
+                            color: Theme.tertiary
                         }
                     }
                 }
@@ -396,37 +396,40 @@ Item {
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.hairline }
 
         RowLayout {
+            Layout.fillWidth: true
             Layout.leftMargin: 22
             Layout.rightMargin: 22
             Layout.topMargin: 14
             Layout.bottomMargin: 14
             spacing: 10
 
-            Row {
+            // The message wraps onto more lines rather than hiding its end (a keyring's or the
+            // store's reason can be long).
+            RowLayout {
+                id: footerMessage
                 objectName: "editorFooterMessage"
+                Layout.fillWidth: true
                 visible: form.footerMessage.length > 0
                 spacing: 5
-                Layout.maximumWidth: 380
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: form.footerMessage
                 SymbolIcon {
-                    anchors.verticalCenter: parent.verticalCenter
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 2
                     name: "exclamationmark.triangle.fill"
                     size: 11
-                    color: Theme.production
+                    color: Theme.productionText
                 }
                 Text {
                     objectName: "editorFooterText"
-                    anchors.verticalCenter: parent.verticalCenter
+                    Layout.fillWidth: true
                     text: form.footerMessage
                     font: Theme.font(11)
-                    color: Theme.production
-                    elide: Text.ElideRight
-                    width: Math.min(implicitWidth, 360)
-                    maximumLineCount: 1
+                    color: Theme.productionText
+                    wrapMode: Text.Wrap
                 }
             }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
+            Item { Layout.fillWidth: !footerMessage.visible; Layout.minimumWidth: 12 }
             BorderedButton {
                 objectName: "editorCancel"
                 text: "取消"

@@ -172,27 +172,37 @@ Item {
                                 systemName: "terminal"
                                 size: 22
                             }
+                            // Long names and paths elide inside the row instead of running off
+                            // the sheet; a key path keeps its start and its file name.
                             ColumnLayout {
+                                Layout.fillWidth: true
                                 spacing: 3
                                 Text {
+                                    Layout.fillWidth: true
                                     text: row.modelData.alias
                                     font: Theme.font(12.5, Font.Medium)
                                     color: Theme.primary
+                                    elide: Text.ElideRight
                                 }
                                 Text {
+                                    Layout.fillWidth: true
                                     text: row.modelData.address
                                     font: Theme.monospaceFont(10.8)
                                     color: Theme.secondary
+                                    elide: Text.ElideMiddle
                                 }
                             }
-                            Item { Layout.fillWidth: true }
                             Text {
-                                Layout.maximumWidth: 200
+                                objectName: "sshImportIdentity"
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: Math.min(implicitWidth, 60)
+                                Layout.maximumWidth: Math.min(implicitWidth, 200)
                                 visible: row.modelData.identityFile.length > 0
                                 text: row.modelData.identityFile
                                 font: Theme.monospaceFont(9.8)
                                 color: Theme.tertiary
-                                elide: Text.ElideRight
+                                horizontalAlignment: Text.AlignRight
+                                elide: Text.ElideMiddle
                                 maximumLineCount: 1
                             }
                         }

@@ -191,7 +191,7 @@ Item {
                     objectName: "paletteCount"
                     text: paletteModel.count + " 个结果"
                     font: Theme.font(10.5)
-                    color: Theme.quaternary
+                    color: Theme.tertiary
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }

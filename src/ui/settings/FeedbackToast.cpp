@@ -4,19 +4,28 @@ FeedbackToast::FeedbackToast(QObject *parent) : QObject(parent)
 {
     m_clear.setSingleShot(true);
     m_clear.setInterval(durationMs);
-    connect(&m_clear, &QTimer::timeout, this, [this] { setText({}); });
+    connect(&m_clear, &QTimer::timeout, this, [this] { setText({}, m_failure); });
 }
 
 void FeedbackToast::show(const QString &text)
 {
-    setText(text);
+    setText(text, false);
     m_clear.start();
 }
 
-void FeedbackToast::setText(const QString &text)
+void FeedbackToast::showFailure(const QString &text)
 {
-    if (m_text == text)
+    setText(text, true);
+    m_clear.start();
+}
+
+void FeedbackToast::setText(const QString &text, bool failure)
+{
+    const bool kindChanges = !text.isEmpty() && failure != m_failure;
+    if (m_text == text && !kindChanges)
         return;
     m_text = text;
+    if (!text.isEmpty())
+        m_failure = failure;
     emit textChanged();
 }

@@ -85,7 +85,7 @@ QUrl SettingsActions::suggestedExportFile()
 void SettingsActions::revealDatabase()
 {
     if (m_databaseLocation.isEmpty()) {
-        m_toast->show(missingDatabase);
+        m_toast->showFailure(missingDatabase);
         return;
     }
     FileReveal::show(m_databaseLocation);
@@ -94,7 +94,7 @@ void SettingsActions::revealDatabase()
 void SettingsActions::copyDatabasePath()
 {
     if (m_databaseLocation.isEmpty()) {
-        m_toast->show(missingDatabase);
+        m_toast->showFailure(missingDatabase);
         return;
     }
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -108,12 +108,12 @@ void SettingsActions::exportTo(const QUrl &file)
     if (m_busy)
         return;
     if (!m_context) {
-        m_toast->show(QStringLiteral("导出失败：") + missingDatabase);
+        m_toast->showFailure(QStringLiteral("导出失败：") + missingDatabase);
         return;
     }
     auto document = BackupService::makeDocument(*m_context);
     if (!document) {
-        m_toast->show(QStringLiteral("导出失败：") + document.error().description());
+        m_toast->showFailure(QStringLiteral("导出失败：") + document.error().description());
         return;
     }
     setBusy(true);
@@ -126,8 +126,10 @@ void SettingsActions::exportTo(const QUrl &file)
         },
         [this](const Expected<void, QString> &written) {
             setBusy(false);
-            m_toast->show(written ? QStringLiteral("备份已导出")
-                                  : QStringLiteral("导出失败：") + written.error());
+            if (written)
+                m_toast->show(QStringLiteral("备份已导出"));
+            else
+                m_toast->showFailure(QStringLiteral("导出失败：") + written.error());
         });
 }
 
@@ -148,7 +150,7 @@ void SettingsActions::importFrom(const QUrl &file)
 void SettingsActions::importDecoded(Expected<BackupDocument, BackupService::ImportError> decoded)
 {
     if (!decoded) {
-        m_toast->show(QStringLiteral("导入失败：") + decoded.error().description());
+        m_toast->showFailure(QStringLiteral("导入失败：") + decoded.error().description());
         return;
     }
     QList<Server *> servers;
@@ -165,7 +167,7 @@ void SettingsActions::confirmImport()
     if (!m_pendingImport || !m_pendingPlan)
         return;
     if (!m_context) {
-        m_toast->show(QStringLiteral("导入失败：") + missingDatabase);
+        m_toast->showFailure(QStringLiteral("导入失败：") + missingDatabase);
         setPending(std::nullopt, std::nullopt);
         return;
     }
@@ -186,8 +188,10 @@ void SettingsActions::importStep()
         QTimer::singleShot(0, this, &SettingsActions::importStep);
         return;
     }
-    m_toast->show(stepped ? BackupService::summaryMessage(m_importRun->summary())
-                          : QStringLiteral("导入失败：") + stepped.error().description());
+    if (stepped)
+        m_toast->show(BackupService::summaryMessage(m_importRun->summary()));
+    else
+        m_toast->showFailure(QStringLiteral("导入失败：") + stepped.error().description());
     m_importRun.reset();
     setBusy(false);
 }

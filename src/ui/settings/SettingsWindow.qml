@@ -52,7 +52,7 @@ ApplicationWindow {
         SettingsSection {
             Layout.fillWidth: true
             header: "终端字号"
-            footer: "正在使用的会话在下一次连接时生效。"
+            footer: "调整后立即应用到已打开的终端。"
 
             RowLayout {
                 Layout.fillWidth: true
@@ -66,7 +66,9 @@ ApplicationWindow {
                     stepSize: 0.5
                     snapMode: Slider.SnapAlways
                     value: App.settings.terminalFontSize
-                    onMoved: App.settings.terminalFontSize = value
+                    // Keys move by the step from wherever the value stands (12.2 by default);
+                    // what is stored is always a stop of the slider.
+                    onMoved: App.settings.terminalFontSize = PreferenceChoices.fontSizeStop(value)
                     Accessible.name: "终端字号"
                 }
                 Text {
@@ -96,7 +98,7 @@ ApplicationWindow {
                 ChoiceBox {
                     id: timeout
                     objectName: "timeoutPicker"
-                    readonly property var choices: [5, 10, 15, 30, 60]
+                    readonly property var choices: PreferenceChoices.timeoutChoices(App.settings.connectTimeoutSeconds)
                     implicitWidth: 96
                     model: choices.map(seconds => seconds + " 秒")
                     currentIndex: choices.indexOf(App.settings.connectTimeoutSeconds)
@@ -148,8 +150,10 @@ ApplicationWindow {
                     Accessible.name: "数据库位置：" + text
 
                     HoverHandler { id: pathHover }
-                    ToolTip.visible: pathHover.hovered
-                    ToolTip.text: text
+                    HoverTip {
+                        text: pathText.text
+                        hovered: pathHover.hovered
+                    }
                 }
             }
             RowLayout {
@@ -248,6 +252,9 @@ ApplicationWindow {
         id: sshImport
         objectName: "settingsSSHImport"
         anchors.centerIn: T.Overlay.overlay
+        // A sheet over the window, not a cover of it: inset from every edge like the alerts.
+        width: Math.min(implicitWidth, window.width - 48)
+        height: Math.min(implicitHeight, window.height - 48)
         modal: true
         focus: true
         padding: 0
@@ -289,6 +296,7 @@ ApplicationWindow {
         ToastView {
             objectName: "settingsToast"
             text: toastLayer.lastText
+            failure: actions.toast.failure
             anchors.horizontalCenter: parent.horizontalCenter
             y: toastLayer.shown ? toastLayer.height - height - 14 : toastLayer.height
             opacity: toastLayer.shown ? 1 : 0

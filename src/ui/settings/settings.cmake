@@ -2,6 +2,7 @@
 target_sources(tidewickcore PRIVATE
     ui/settings/FeedbackToast.cpp ui/settings/FeedbackToast.h
     ui/settings/FileReveal.cpp ui/settings/FileReveal.h
+    ui/settings/PreferenceChoices.cpp ui/settings/PreferenceChoices.h
     ui/settings/SettingsActions.cpp ui/settings/SettingsActions.h
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -85,6 +85,12 @@ void GroupEditor::toast(const QString &text)
         m_store->showToast(text);
 }
 
+void GroupEditor::refuse(const QString &text)
+{
+    if (m_store)
+        m_store->showFailure(text);
+}
+
 void GroupEditor::beginCreate()
 {
     setNameDraft(QString());
@@ -115,7 +121,7 @@ void GroupEditor::commitName()
 
     const QString name = m_nameDraft.trimmed();
     if (name.isEmpty()) {
-        toast(QStringLiteral("分组名称不能为空"));
+        refuse(QStringLiteral("分组名称不能为空"));
         return;
     }
     ServerGroup *existing = AppStore::fetchGroup(name, m_context);
@@ -125,7 +131,7 @@ void GroupEditor::commitName()
         if (!renaming)
             return;
         if (existing && existing->id() != renaming->id()) {
-            toast(taken);
+            refuse(taken);
             return;
         }
         renaming->setName(name);
@@ -135,7 +141,7 @@ void GroupEditor::commitName()
     }
 
     if (existing) {
-        toast(taken);
+        refuse(taken);
         return;
     }
     ServerGroup *created = AppStore::createGroup(name, m_context);

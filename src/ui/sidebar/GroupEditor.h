@@ -65,6 +65,7 @@ private:
     void setNaming(NamingMode mode, ServerGroup *group, bool showsAlert);
     void setDeletion(ServerGroup *group, bool showsAlert);
     void toast(const QString &text);
+    void refuse(const QString &text);
 
     QPointer<AppStore> m_store;
     QPointer<ModelContext> m_context;

@@ -137,6 +137,7 @@ ColumnLayout {
             delegate: TagFilterChip {
                 required property var modelData
                 required property int index
+                objectName: "tagChip:" + modelData.name
                 name: modelData.name
                 count: modelData.count
                 selected: App.store.tagFilter === modelData.name

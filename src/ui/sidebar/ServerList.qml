@@ -22,9 +22,15 @@ ListView {
     Accessible.role: Accessible.List
     Accessible.name: "服务器列表"
 
+    // Three rows of the list and its margin below (a row is 9 + 52 + 9 high).
+    readonly property real threeRowsHeight: 3 * 70 + 2 * spacing + bottomMargin
+
     ScrollBar.vertical: ScrollBar {
         id: scrollBar
+        objectName: "serverListScrollBar"
         policy: ScrollBar.AsNeeded
+        // Nothing to scroll, no thumb (the style's own rule is replaced by the content item below).
+        visible: size < 1
         minimumSize: 0.08
         contentItem: Rectangle {
             implicitWidth: 6

@@ -9,6 +9,10 @@ ColumnLayout {
     id: section
     required property SidebarModel model
 
+    // The height that still shows the title, the quick filters and three rows of the list.
+    readonly property real minimumHeightForRows: titleRow.implicitHeight + 18 + filterRow.implicitHeight + 8
+                                                 + serverList.threeRowsHeight
+
     spacing: 0
 
     // Left and Right choose the neighbouring quick filter, like radio buttons.
@@ -26,6 +30,7 @@ ColumnLayout {
     }
 
     RowLayout {
+        id: titleRow
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16
@@ -73,6 +78,7 @@ ColumnLayout {
     }
 
     Row {
+        id: filterRow
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16
@@ -96,6 +102,7 @@ ColumnLayout {
     }
 
     ServerList {
+        id: serverList
         Layout.fillWidth: true
         Layout.fillHeight: true
         visible: visibleServers.count > 0

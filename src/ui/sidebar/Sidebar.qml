@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tidewick
 
@@ -26,10 +27,31 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        GroupSection {
+        // Groups and tags scroll in their own area once they would squeeze the server list below
+        // three rows; otherwise they take their natural height.
+        Flickable {
+            id: groupArea
+            objectName: "groupArea"
             Layout.fillWidth: true
-            model: sidebarModel
-            editor: groupEditor
+            Layout.fillHeight: true
+            Layout.preferredHeight: groupSection.implicitHeight
+            Layout.maximumHeight: groupSection.implicitHeight
+            Layout.minimumHeight: Math.min(groupSection.implicitHeight, 96)
+            contentWidth: width
+            contentHeight: groupSection.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {
+                objectName: "groupAreaScrollBar"
+                policy: groupArea.contentHeight > groupArea.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            GroupSection {
+                id: groupSection
+                width: groupArea.width
+                model: sidebarModel
+                editor: groupEditor
+            }
         }
         Rectangle {
             Layout.fillWidth: true
@@ -39,6 +61,7 @@ Rectangle {
         ServerSection {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: minimumHeightForRows
             model: sidebarModel
         }
         Rectangle {

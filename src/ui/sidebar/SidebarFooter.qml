@@ -21,7 +21,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "本地存储 · SQLite"
             font: Theme.font(10)
-            color: Theme.quaternary
+            color: Theme.tertiary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -35,12 +35,12 @@ AbstractButton {
         Text {
             text: "#" + chip.name
             font: Theme.font(10.8, chip.selected ? Font.Medium : Font.Normal)
-            color: chip.selected ? Theme.accent : Theme.secondary
+            color: chip.selected ? Theme.accentText : Theme.secondary
         }
         Text {
             text: chip.count
             font: Theme.font(10.8, chip.selected ? Font.Medium : Font.Normal)
-            color: chip.selected ? Theme.withAlpha(Theme.accent, 0.8) : Theme.withAlpha(Theme.secondary, 0.5)
+            color: chip.selected ? Theme.accentText : Theme.tertiary
         }
     }
 }

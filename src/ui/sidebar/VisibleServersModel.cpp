@@ -2,6 +2,7 @@
 
 #include "AppStore.h"
 #include "LiveQuery.h"
+#include "MinuteClock.h"
 #include "ModelContext.h"
 #include "Server.h"
 #include "SidebarRules.h"
@@ -28,13 +29,11 @@ QStringList tagNames(const Server &server)
 VisibleServersModel::VisibleServersModel(QObject *parent)
     : QAbstractListModel(parent), m_clock([] { return QDateTime::currentDateTime(); })
 {
-    // "3 分钟前" grows stale: the relative texts are refreshed once a minute.
-    m_minuteTimer.setInterval(60 * 1000);
-    connect(&m_minuteTimer, &QTimer::timeout, this, [this] {
+    // "3 分钟前" grows stale: the relative texts are refreshed with the windows' minute clock.
+    connect(MinuteClock::shared(), &MinuteClock::ticked, this, [this] {
         if (!m_rows.isEmpty())
             emit dataChanged(index(0), index(int(m_rows.size()) - 1), {LastConnectedTextRole});
     });
-    m_minuteTimer.start();
 }
 
 void VisibleServersModel::setStore(AppStore *store)

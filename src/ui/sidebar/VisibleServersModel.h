@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -66,5 +65,4 @@ private:
     QPointer<Server> m_selected;
     bool m_listsSelection = false;
     std::function<QDateTime()> m_clock;
-    QTimer m_minuteTimer;
 };

@@ -15,9 +15,11 @@ Button {
     Accessible.role: Accessible.Button
     Accessible.name: help
     Accessible.onPressAction: button.clicked()
-    ToolTip.visible: hovered
-    ToolTip.text: help
-    ToolTip.delay: 600
+    HoverTip {
+        text: button.help
+        hovered: button.hovered
+        pressed: button.pressed
+    }
 
     background: Rectangle {
         radius: 5

@@ -50,9 +50,11 @@ Rectangle {
                     hoverEnabled: true
                     Accessible.name: "返回服务器详情"
                     Accessible.onPressAction: back.clicked()
-                    ToolTip.visible: hovered
-                    ToolTip.text: "返回服务器详情"
-                    ToolTip.delay: 600
+                    HoverTip {
+                        text: "返回服务器详情"
+                        hovered: back.hovered
+                        pressed: back.pressed
+                    }
                     onClicked: controller.closePane()
                     background: Rectangle { radius: 6; color: Qt.rgba(1, 1, 1, 0.06) }
                     contentItem: RowLayout {

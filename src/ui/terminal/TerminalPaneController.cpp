@@ -75,7 +75,7 @@ void TerminalPaneController::copyTerminal()
     const QString text = m_session ? m_session->copyBuffer() : QString();
     if (text.isEmpty()) {
         if (m_store)
-            m_store->showToast(QStringLiteral("终端暂无内容"));
+            m_store->showFailure(QStringLiteral("终端暂无内容"));
         return;
     }
     QClipboard *clipboard = QGuiApplication::clipboard();

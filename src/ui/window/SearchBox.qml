@@ -73,7 +73,7 @@ Rectangle {
             visible: App.store.searchText.length === 0
             text: "Ctrl+K"
             font: Theme.font(10)
-            color: Theme.quaternary
+            color: Theme.tertiary
             Accessible.ignored: true
         }
     }

@@ -7,12 +7,15 @@ Item {
     id: overlay
     readonly property bool shown: App.store.toast.length > 0
     property string lastText: ""
+    property bool lastIsFailure: false
 
     Connections {
         target: App.store
         function onToastChanged() {
-            if (App.store.toast.length > 0)
+            if (App.store.toast.length > 0) {
                 overlay.lastText = App.store.toast
+                overlay.lastIsFailure = App.store.toastIsFailure
+            }
         }
     }
 
@@ -20,6 +23,7 @@ Item {
         id: toast
         objectName: "toast"
         text: overlay.lastText
+        failure: overlay.lastIsFailure
         // The text stays while the toast slides away; screen readers hear only a shown toast.
         Accessible.ignored: !overlay.shown
         anchors.horizontalCenter: parent.horizontalCenter

@@ -3,6 +3,7 @@
 #include "RealComponent.h"
 
 #include "KeychainService.h"
+#include "MinuteClock.h"
 #include "SampleInventory.h"
 #include "Server.h"
 #include "SessionRecord.h"
@@ -290,6 +291,36 @@ private slots:
         QVERIFY(!window.grab(QStringLiteral("detail-empty-filtered-dark")).isEmpty());
         window.click(window.findVisible(QStringLiteral("clearFilters")));
         QTRY_COMPARE(window.store()->searchText(), QString());
+    }
+
+    // The relative texts follow the minute clock while the detail stays open: "刚刚" grows
+    // older, and a server expiring today turns "已到期" once the day is over.
+    void relativeTextsTurnWithTheMinuteClock()
+    {
+        const QDateTime start = QDateTime::currentDateTime();
+        WindowFixture window([start](ModelContext *context) {
+            Server *server = addServer(context, QStringLiteral("今天到期"), 0);
+            server->setLastConnectedAt(start.addSecs(-30));
+            server->setExpiryDate(QDateTime(start.date(), QTime(12, 0)));
+        });
+        QVERIFY(window.show());
+        Server *server = serverNamed(window, QStringLiteral("今天到期"));
+        window.store()->select(server);
+        QTRY_VERIFY(showsDetailOf(window, server));
+        const QString fresh = text(window, QStringLiteral("lastConnection"));
+        QVERIFY(!window.findVisible(QStringLiteral("expiry"))->property("value").toString().contains(QStringLiteral("已到期")));
+
+        QDateTime now = QDateTime(start.date().addDays(1), QTime(0, 1));
+        MinuteClock::shared()->setSource([&now] { return now; });
+        MinuteClock::shared()->tick();
+        QTRY_VERIFY(text(window, QStringLiteral("lastConnection")) != fresh);
+        QVERIFY(text(window, QStringLiteral("lastConnection")).startsWith(QStringLiteral("上次连接 ")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("expiry"))->property("value").toString().endsWith(QStringLiteral(" · 已到期")));
+
+        const QString tomorrow = text(window, QStringLiteral("lastConnection"));
+        MinuteClock::shared()->setSource([] { return QDateTime::currentDateTime(); });
+        MinuteClock::shared()->tick();
+        QTRY_VERIFY(text(window, QStringLiteral("lastConnection")) != tomorrow);
     }
 
     // Under a terminal pane the detail takes no shortcut.

@@ -110,6 +110,45 @@ private slots:
         QCOMPARE(shownSettings(), settings.data());
     }
 
+    // The controls show what is stored and keep to their steps; the import sheet opens as a sheet
+    // over the window, not as a cover of it.
+    void controlsShowTheStoredValuesAndKeepTheirSteps()
+    {
+        WindowFixture window(sample);
+        window.app()->settings()->setConnectTimeoutSeconds(20);
+        QVERIFY(window.show());
+        QQuickWindow *settings = openSettings(window);
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QQuickItem *timeout = WindowFixture::findVisibleIn(settings, QStringLiteral("timeoutPicker"));
+        QVERIFY(timeout);
+        QCOMPARE(timeout->property("displayText").toString(), QStringLiteral("20 秒"));
+
+        QCOMPARE(window.app()->settings()->terminalFontSize(), 12.2);
+        QQuickItem *slider = WindowFixture::findVisibleIn(settings, QStringLiteral("fontSizeSlider"));
+        QVERIFY(slider);
+        slider->forceActiveFocus();
+        QTest::keyClick(settings, Qt::Key_Right);
+        QCOMPARE(window.app()->settings()->terminalFontSize(), 12.5);
+        QTest::keyClick(settings, Qt::Key_Right);
+        QCOMPARE(window.app()->settings()->terminalFontSize(), 13.0);
+        QTRY_COMPARE(WindowFixture::findVisibleIn(settings, QStringLiteral("fontSizeValue"))->property("text").toString(),
+                     QStringLiteral("13.0"));
+
+        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("sshImport")));
+        QTRY_VERIFY(WindowFixture::findVisibleIn(settings, QStringLiteral("sshImportSheet")));
+        QObject *sheet = settings->findChild<QObject *>(QStringLiteral("settingsSSHImport"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        const QRectF shown(sheet->property("x").toReal(), sheet->property("y").toReal(),
+                           sheet->property("width").toReal(), sheet->property("height").toReal());
+        QVERIFY2(shown.left() >= 16 && shown.top() >= 16 && shown.right() <= settings->width() - 16 &&
+                     shown.bottom() <= settings->height() - 16,
+                 qPrintable(QStringLiteral("%1,%2 %3×%4 in %5×%6").arg(shown.x()).arg(shown.y()).arg(shown.width())
+                                .arg(shown.height()).arg(settings->width()).arg(settings->height())));
+        QVERIFY(!grab(settings, QStringLiteral("settings-ssh-import-light")).isEmpty());
+    }
+
     void exportThenImportThroughTheDialogs_data()
     {
         QTest::addColumn<QString>("appearance");

@@ -4,6 +4,7 @@
 #include "KeychainService.h"
 #include "LocalListener.h"
 #include "RealComponent.h"
+#include "SampleInventory.h"
 #include "SshdFixture.h"
 
 #include "Server.h"
@@ -226,6 +227,40 @@ private slots:
         window.click(retry);
         QTRY_COMPARE_WITH_TIMEOUT(onlyServer(window)->sessions().size(), 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")).startsWith(QStringLiteral("连接失败 · ")), 20000);
+    }
+
+    // The README's picture of a session: the sample inventory, one of its servers pointed at the
+    // local sshd, connected, with a command run.
+    void terminalPictureForPeople()
+    {
+        const quint16 port = m_sshd->port();
+        WindowFixture window([port](ModelContext *context) {
+            SampleInventory::populate(context);
+            for (Server *server : *context->fetch<Server>()) {
+                if (server->name() == u"堡垒机") {
+                    server->setHost(QStringLiteral("127.0.0.1"));
+                    server->setPort(port);
+                    server->setUsername(SshdFixture::currentUser());
+                }
+            }
+        });
+        QVERIFY(window.show());
+        Server *server = nullptr;
+        for (Server *candidate : window.store()->filteredServers()) {
+            if (candidate->name() == u"堡垒机")
+                server = candidate;
+        }
+        QVERIFY(server);
+        window.store()->select(server);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("serverDetail")));
+        openWith(window, server, {}, [&] { window.key(Qt::Key_Return, Qt::ControlModifier); });
+        QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen(window).contains(QLatin1Char('$')) || screen(window).contains(QLatin1Char('#')), 10000);
+        window.type(QStringLiteral("uname -sr; echo 运维值班：先看 /var/log/app"));
+        window.key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screen(window).contains(QStringLiteral("运维值班：先看")), 10000);
+        QVERIFY(!window.grab(QStringLiteral("main-terminal-light")).isEmpty());
+        window.store()->setTerminalServer(nullptr);
     }
 };
 

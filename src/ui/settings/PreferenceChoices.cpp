@@ -1,0 +1,21 @@
+#include "PreferenceChoices.h"
+
+#include "SettingsStore.h"
+
+#include <algorithm>
+#include <cmath>
+
+QList<int> PreferenceChoices::timeoutChoices(int current)
+{
+    QList<int> choices{5, 10, 15, 30, 60};
+    if (!choices.contains(current)) {
+        choices.insert(std::lower_bound(choices.begin(), choices.end(), current), current);
+    }
+    return choices;
+}
+
+double PreferenceChoices::fontSizeStop(double size)
+{
+    const double stop = std::round(size / fontSizeStep) * fontSizeStep;
+    return std::clamp(stop, SettingsStore::minimumTerminalFontSize, SettingsStore::maximumTerminalFontSize);
+}
