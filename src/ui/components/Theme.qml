@@ -72,7 +72,9 @@ QtObject {
     }
 
     function environmentTextColor(environmentRaw) {
-        return Contrast.legible(environmentColor(environmentRaw), busiestBackground)
+        // Read on the pill's own tint, which darkens (or lightens) the row behind it.
+        const tint = environmentColor(environmentRaw)
+        return Contrast.legible(tint, Qt.tint(busiestBackground, withAlpha(tint, 0.13)))
     }
 
     function stateColor(stateName) {

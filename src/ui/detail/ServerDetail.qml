@@ -131,7 +131,8 @@ Item {
                             hint: "点击复制登录用户"
                             onClicked: actions.copy(detail.server.username, "已复制登录用户")
                         }
-                        HeaderText { text: "@" }
+                        // A lone thin glyph reads fainter than words in the same colour.
+                        HeaderText { text: "@"; color: Theme.primary }
                         CopyText {
                             objectName: "hostButton"
                             Layout.fillWidth: true

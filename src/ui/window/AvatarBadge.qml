@@ -15,8 +15,8 @@ Item {
             strokeWidth: -1
             fillGradient: LinearGradient {
                 x1: 0; y1: 0; x2: 24; y2: 24
-                GradientStop { position: 0; color: Qt.rgba(0.42, 0.49, 1.0, 1) }
-                GradientStop { position: 1; color: Qt.rgba(0.62, 0.36, 1.0, 1) }
+                GradientStop { position: 0; color: Qt.rgba(0.30, 0.36, 0.85, 1) }
+                GradientStop { position: 1; color: Qt.rgba(0.47, 0.24, 0.85, 1) }
             }
             PathAngleArc { centerX: 12; centerY: 12; radiusX: 12; radiusY: 12; startAngle: 0; sweepAngle: 360 }
         }
