@@ -71,8 +71,8 @@ private slots:
         QTest::addRow("production, dark") << "dark" << "production" << QColor("#FF6B5E");
         QTest::addRow("staging, light") << "light" << "staging" << QColor("#D98709");
         QTest::addRow("window, dark") << "dark" << "windowBackground" << QColor("#2B2B2B");
-        QTest::addRow("secondary text, light") << "light" << "secondary" << QColor::fromRgbF(0, 0, 0, 0.5);
-        QTest::addRow("secondary text, dark") << "dark" << "secondary" << QColor::fromRgbF(1, 1, 1, 0.55);
+        QTest::addRow("secondary text, light") << "light" << "secondary" << QColor::fromRgbF(0, 0, 0, 0.60);
+        QTest::addRow("secondary text, dark") << "dark" << "secondary" << QColor::fromRgbF(1, 1, 1, 0.62);
         QTest::addRow("hairline, dark") << "dark" << "hairline" << QColor::fromRgbF(1, 1, 1, 0.09);
     }
     void themeColoursResolveAgainstTheAppearance()
