@@ -535,19 +535,10 @@ Expected<void, StoreError> ModelContext::writeStep()
     QList<Record *> rest;
     for (Record *record : std::as_const(m_pending))
         (record->m_tracking.state == Record::Tracking::inserted ? inserted : rest).append(record);
-    for (RecordType type : insertOrder) {
-        const Table &table = Table::of(type);
-        for (Record *record : std::as_const(inserted)) {
-            if (record->recordType() != type)
-                continue;
-            if (auto written = writeRow(table, record, RowWrite::insert); !written)
-                return written;
-            if (type == RecordType::server) {
-                if (auto linked = writeServerTags(static_cast<Server *>(record), false); !linked)
-                    return linked;
-            }
-        }
-    }
+    if (auto written = insertRows(inserted); !written)
+        return written;
+    if (auto linked = writeJumpServers(inserted); !linked)
+        return linked;
     // Their rows are in the file as far as this connection sees it: a later change is an update,
     // a delete deletes the row, a rollback reads the row again.
     for (Record *record : std::as_const(inserted)) {
@@ -625,19 +616,8 @@ Expected<QSet<QUuid>, StoreError> ModelContext::storedSessionIdentifiers()
 
 Expected<void, StoreError> ModelContext::writePending()
 {
-    for (RecordType type : insertOrder) {
-        const Table &table = Table::of(type);
-        for (Record *record : std::as_const(m_pending)) {
-            if (record->recordType() != type || record->m_tracking.state != Record::Tracking::inserted)
-                continue;
-            if (auto written = writeRow(table, record, RowWrite::insert); !written)
-                return written;
-            if (type == RecordType::server) {
-                if (auto linked = writeServerTags(static_cast<Server *>(record), false); !linked)
-                    return linked;
-            }
-        }
-    }
+    if (auto written = insertRows(m_pending); !written)
+        return written;
     for (Record *record : std::as_const(m_pending)) {
         if (record->m_tracking.state != Record::Tracking::changed)
             continue;
@@ -649,7 +629,7 @@ Expected<void, StoreError> ModelContext::writePending()
                 return linked;
         }
     }
-    if (auto linked = writeJumpServers(); !linked)
+    if (auto linked = writeJumpServers(m_pending); !linked)
         return linked;
     for (RecordType type : deleteOrder) {
         const Table &table = Table::of(type);
@@ -658,6 +638,24 @@ Expected<void, StoreError> ModelContext::writePending()
                 record->m_tracking.persisted) {
                 if (auto deleted = deleteRow(table, record); !deleted)
                     return deleted;
+            }
+        }
+    }
+    return {};
+}
+
+Expected<void, StoreError> ModelContext::insertRows(const QList<Record *> &records)
+{
+    for (RecordType type : insertOrder) {
+        const Table &table = Table::of(type);
+        for (Record *record : records) {
+            if (record->recordType() != type || record->m_tracking.state != Record::Tracking::inserted)
+                continue;
+            if (auto written = writeRow(table, record, RowWrite::insert); !written)
+                return written;
+            if (type == RecordType::server) {
+                if (auto linked = writeServerTags(static_cast<Server *>(record), false); !linked)
+                    return linked;
             }
         }
     }
@@ -714,10 +712,10 @@ Expected<void, StoreError> ModelContext::writeServerTags(Server *server, bool re
     return {};
 }
 
-// After every insert of the save, so that a server can name one inserted with it.
-Expected<void, StoreError> ModelContext::writeJumpServers()
+// After every insert of the save or step, so that a server can name one inserted with it.
+Expected<void, StoreError> ModelContext::writeJumpServers(const QList<Record *> &records)
 {
-    for (Record *record : std::as_const(m_pending)) {
+    for (Record *record : records) {
         if (record->recordType() != RecordType::server || !isLive(record))
             continue;
         Server *jump = static_cast<Server *>(record)->jumpServer();

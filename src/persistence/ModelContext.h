@@ -161,10 +161,14 @@ private:
     void undoWrites();
     void endWrite();
     Expected<void, StoreError> writePending();
+    // The rows of the records among `records` that are pending inserts, parents first, with their
+    // servers' tags.
+    Expected<void, StoreError> insertRows(const QList<Record *> &records);
     enum class RowWrite { insert, update };
     Expected<void, StoreError> writeRow(const Table &table, Record *record, RowWrite write);
     Expected<void, StoreError> writeServerTags(Server *server, bool replace);
-    Expected<void, StoreError> writeJumpServers();
+    // The jump host of every live server among `records`.
+    Expected<void, StoreError> writeJumpServers(const QList<Record *> &records);
     Expected<void, StoreError> deleteRow(const Table &table, Record *record);
     Expected<void, StoreError> reload(Record *record);
 

@@ -99,6 +99,53 @@ private slots:
         QCOMPARE(links(container->mainContext()), QStringLiteral("app>bastion"));
     }
 
+    // An import writes in steps inside one transaction. Each step lists "server" or
+    // "server>jump host" by name: a new name is inserted in that step (a new jump host comes along
+    // with its server), a name written by an earlier step gets its jump host as a change.
+    void steppedWriteKeepsTheRelation_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("links");
+        QTest::addRow("jump host inserted in the same step") << QStringList{"a b>a"} << "b>a";
+        QTest::addRow("jump host written by an earlier step") << QStringList{"a", "b>a"} << "b>a";
+        QTest::addRow("jump host brought along by its server") << QStringList{"a>b"} << "a>b";
+        QTest::addRow("a chain across steps") << QStringList{"a b>a", "c>b d>c"} << "b>a c>b d>c";
+        QTest::addRow("an earlier step's server names a later one") << QStringList{"a", "b a>b"} << "a>b";
+    }
+    void steppedWriteKeepsTheRelation()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, links);
+        {
+            auto container = openStore(m_path);
+            QVERIFY(container);
+            ModelContext *context = container->mainContext();
+            QVERIFY(context->beginWrite());
+            QHash<QString, Server *> byName;
+            const auto serverNamed = [&](const QString &name) {
+                Server *&server = byName[name];
+                if (!server) {
+                    server = new Server;
+                    server->setName(name);
+                }
+                return server;
+            };
+            for (const QString &step : std::as_const(steps)) {
+                for (const QString &entry : step.split(QLatin1Char(' '))) {
+                    Server *server = serverNamed(entry.section('>', 0, 0));
+                    if (entry.contains(QLatin1Char('>')))
+                        server->setJumpServer(serverNamed(entry.section('>', 1)));
+                    context->insert(server);
+                }
+                QVERIFY(context->writeStep());
+            }
+            QVERIFY(context->commitWrite());
+        }
+        auto container = openStore(m_path);
+        QVERIFY(container);
+        QCOMPARE(this->links(container->mainContext()), links);
+    }
+
     void deletingAJumpHostLeavesItsServersDirect()
     {
         auto container = openStore(m_path);
