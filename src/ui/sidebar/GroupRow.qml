@@ -73,8 +73,8 @@ AbstractButton {
             Layout.leftMargin: 4
             text: row.count
             font: Theme.font(10.5)
-            // The chosen row's tint leaves too little contrast for the faint colour.
-            color: row.selected ? Theme.secondary : Theme.tertiary
+            // The chosen row's tint leaves too little contrast for a faint colour.
+            color: row.selected ? Theme.primary : Theme.tertiary
         }
     }
     leftPadding: 8
