@@ -163,10 +163,20 @@ QList<double> TerminalHarness::keystrokeLatencies(int presses)
         QCoreApplication::sendEvent(m_window.get(), &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QCoreApplication::sendEvent(m_window.get(), &release);
-        QElapsedTimer timeout;
-        timeout.start();
-        while (m_echoState != 3 && timeout.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Waits for the frame without spinning: a busy loop here would take a core from the
+        // session's reader thread and the program on a small machine.
+        QEventLoop shown;
+        const auto connection = connect(
+            m_window.get(), &QQuickWindow::frameSwapped, &shown,
+            [&] {
+                if (m_echoState == 3)
+                    shown.quit();
+            },
+            Qt::QueuedConnection);
+        QTimer::singleShot(1000, &shown, &QEventLoop::quit);
+        if (m_echoState != 3)
+            shown.exec();
+        disconnect(connection);
         if (m_echoState == 3)
             latencies << (m_echoShownNs - pressed) / 1e6;
         // Typing pace: a key every 30-50 ms, not in step with the frames.

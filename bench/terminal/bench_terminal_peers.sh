@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The terminal view beside real terminals, in one run under Xvfb:
-#   - time for `cat` of 32 MB of mixed output to finish (start-up, measured with `true`, subtracted),
-#     medians of several runs, in our view (terminal_harness: the program runs in the application's
-#     own session, PTYSession's reader thread and relay, emulator and renderer), xterm, alacritty
-#     and kitty;
+#   - time for `cat` of 32 MB of mixed output to finish in a raw terminal, as under ssh (start-up,
+#     measured with `true`, subtracted), medians of several runs, in our view (terminal_harness: the
+#     program runs in the application's own session, PTYSession's reader thread and relay, emulator
+#     and renderer), xterm, alacritty and kitty;
 #   - key press to the frame showing its echo through `cat` (p50, p95);
 #   - resident memory with 10,000 lines of scrollback at 200 columns.
 # xterm, alacritty and kitty are only benchmark peers: installed here when missing (as root), else
@@ -42,18 +42,24 @@ median_harness() {
 start_display
 
 "$benchdata" "$work/mixed.txt" 32 || { echo "cannot write the test data"; exit 1; }
-echo "cat of 32 MB of mixed output at 120x40, median of $runs runs, start-up subtracted:"
+# Every terminal runs the program in the modes ssh gives the terminal of a session (raw, no echo):
+# in line mode the kernel processes every byte of output, and the application, which takes line
+# mode for ssh still asking for a password, reads the output for connection problems.
+printf '#!/bin/sh\nstty raw -echo\nexec "$@"\n' >"$work/raw"
+chmod +x "$work/raw"
+echo "cat of 32 MB of mixed output at 120x40 (raw terminal), median of $runs runs, start-up subtracted:"
 
 declare -A net
 measure() {
     local name=$1 total startup
     shift 1
     if [[ $name == tidewick ]]; then
-        total=$(median_harness cat "$work/mixed.txt")
-        startup=$(median_harness true)
+        total=$(median_harness "$work/raw" cat "$work/mixed.txt")
+        startup=$(median_harness "$work/raw" true)
     else
-        total=$(median_seconds "$@" cat "$work/mixed.txt") || { echo "($name failed to run: skipped)"; return; }
-        startup=$(median_seconds "$@" true) || { echo "($name failed to run: skipped)"; return; }
+        total=$(median_seconds "$@" "$work/raw" cat "$work/mixed.txt") ||
+            { echo "($name failed to run: skipped)"; return; }
+        startup=$(median_seconds "$@" "$work/raw" true) || { echo "($name failed to run: skipped)"; return; }
     fi
     net[$name]=$(calc "$total - $startup")
     printf '  %-10s %8.3f s  (run %.3f s, start-up %.3f s)\n' "$name" "${net[$name]}" "$total" "$startup"

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -163,10 +164,23 @@ void TerminalView::scheduleRepaint(int first, int last)
         return;
     // After a quiet spell (an echoed key) draw at once; during a stream wait for the next slot.
     const qint64 since = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : FrameMilliseconds;
-    if (since >= FrameMilliseconds)
+    if (since >= FrameMilliseconds) {
         flushRepaint();
-    else
+        drawNow();
+    } else {
         m_repaintTimer.start(static_cast<int>(FrameMilliseconds - since));
+    }
+}
+
+void TerminalView::drawNow()
+{
+    // Qt serves a window's update request only after 5 ms more of gathering events, and on a busy
+    // machine its timer comes later still: the echo of a key waited for it longer than for
+    // everything else together. The window is asked to draw as soon as the output in hand is fed;
+    // the delayed request that update() made still comes and finds nothing more to draw.
+    QQuickWindow *window = this->window();
+    if (window && window->isExposed())
+        QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest));
 }
 
 void TerminalView::flushRepaint()

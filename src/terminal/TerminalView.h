@@ -81,6 +81,8 @@ private:
     void updateRows(int first, int last);
     void scheduleRepaint(int first, int last);
     void flushRepaint();
+    // Has the window draw what is pending without waiting for Qt's usual delay.
+    void drawNow();
     TerminalPosition positionAt(QPointF point) const;
     int firstVisibleLine() const { return m_emulator.scrollbackSize() - m_scrollOffset; }
     bool takesKey(const QKeyEvent *event) const;
