@@ -65,8 +65,10 @@ namespace RelativeTime {
 
 QString format(const QDateTime &date, const QDateTime &now)
 {
-    const QDateTime localDate = date.toLocalTime();
     const QDateTime localNow = now.toLocalTime();
+    // `now` is read at the turn of each minute, so what happened since lies up to a minute ahead
+    // of it: that is now, not "in 30 seconds".
+    const QDateTime localDate = localNow < date && date <= localNow.addSecs(60) ? localNow : date.toLocalTime();
     const bool past = localDate <= localNow;
     const Difference difference =
         past ? largestUnit(localDate, localNow) : largestUnit(localNow, localDate);

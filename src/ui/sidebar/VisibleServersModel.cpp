@@ -27,7 +27,7 @@ QStringList tagNames(const Server &server)
 } // namespace
 
 VisibleServersModel::VisibleServersModel(QObject *parent)
-    : QAbstractListModel(parent), m_clock([] { return QDateTime::currentDateTime(); })
+    : QAbstractListModel(parent), m_clock([] { return MinuteClock::shared()->now(); })
 {
     // "3 分钟前" grows stale: the relative texts are refreshed with the windows' minute clock.
     connect(MinuteClock::shared(), &MinuteClock::ticked, this, [this] {

@@ -114,6 +114,7 @@ private slots:
         QTest::addRow("last week, named") << std::optional<QDateTime>(now.addDays(-8)) << "上周";
         QTest::addRow("months") << std::optional<QDateTime>(now.addMonths(-4)) << "4个月前";
         QTest::addRow("last year, named") << std::optional<QDateTime>(now.addYears(-1).addDays(-3)) << "去年";
+        QTest::addRow("within the clock's minute") << std::optional<QDateTime>(now.addSecs(59)) << "现在";
         QTest::addRow("in the future") << std::optional<QDateTime>(now.addSecs(2 * 3600)) << "2小时后";
     }
     void lastConnectedText()

@@ -236,7 +236,10 @@ private slots:
         const quint16 port = m_sshd->port();
         WindowFixture window([port](ModelContext *context) {
             SampleInventory::populate(context);
-            for (Server *server : *context->fetch<Server>()) {
+            const auto servers = context->fetch<Server>();
+            if (!servers)
+                qFatal("cannot read the sample inventory");
+            for (Server *server : *servers) {
                 if (server->name() == u"堡垒机") {
                     server->setHost(QStringLiteral("127.0.0.1"));
                     server->setPort(port);
@@ -256,6 +259,10 @@ private slots:
         openWith(window, server, {}, [&] { window.key(Qt::Key_Return, Qt::ControlModifier); });
         QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(screen(window).contains(QLatin1Char('$')) || screen(window).contains(QLatin1Char('#')), 10000);
+        // The test's sshd logs verbosely into the session; the picture starts on a clean screen.
+        window.type(QStringLiteral("clear"));
+        window.key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen(window).contains(QStringLiteral("debug1")) && !screen(window).contains(QStringLiteral("clear")), 10000);
         window.type(QStringLiteral("uname -sr; echo 运维值班：先看 /var/log/app"));
         window.key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(screen(window).contains(QStringLiteral("运维值班：先看")), 10000);
