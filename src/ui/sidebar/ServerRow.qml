@@ -20,9 +20,10 @@ ItemDelegate {
     bottomPadding: 9
     leftPadding: 10
     rightPadding: 10
-    text: server.name
-    Accessible.name: server.name
-    Accessible.description: server.hostLine + "，" + server.environmentShortLabel + "，" + lastConnectedText
+    // A row kept for reuse outlives its server when that is deleted: every read allows for that.
+    text: server?.name ?? ""
+    Accessible.name: text
+    Accessible.description: (server?.hostLine ?? "") + "，" + (server?.environmentShortLabel ?? "") + "，" + lastConnectedText
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: App.store.select(row.server)
@@ -41,7 +42,7 @@ ItemDelegate {
             width: 3
             height: 32
             radius: 2
-            color: Theme.environmentColor(row.server.environmentRaw)
+            color: Theme.environmentColor(row.server?.environmentRaw ?? "")
         }
     }
 
@@ -62,13 +63,13 @@ ItemDelegate {
                 Layout.fillWidth: true
                 spacing: 6
                 StatusDot {
-                    connectionState: row.server.connectionStateName
+                    connectionState: row.server?.connectionStateName ?? ""
                     size: 6
                 }
                 Text {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
-                    text: row.server.name
+                    text: row.text
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: Theme.font(12.6, Font.DemiBold)
@@ -77,7 +78,7 @@ ItemDelegate {
             }
             Text {
                 Layout.fillWidth: true
-                text: row.server.hostLine
+                text: row.server?.hostLine ?? ""
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Theme.monospaceFont(10.4)
@@ -88,8 +89,8 @@ ItemDelegate {
                 Layout.topMargin: 2
                 spacing: 6
                 EnvPill {
-                    environment: row.server.environmentRaw
-                    label: row.server.environmentShortLabel
+                    environment: row.server?.environmentRaw ?? ""
+                    label: row.server?.environmentShortLabel ?? ""
                 }
                 Item {
                     Layout.fillWidth: true
