@@ -67,6 +67,12 @@ void AppStore::observe(ModelContext *context)
         // Changes of a server, or of a tag or group it refers to, can change what is shown.
         connect(context, &ModelContext::recordChanged, this, &AppStore::serverDataChanged);
         connect(context, &ModelContext::recordRemoved, this, &AppStore::serverDataChanged);
+        // Queued: a save held during an import is written as the import ends, and its failure is
+        // the last word, after the import's own.
+        connect(
+            context, &ModelContext::heldSaveFailed, this,
+            [this](const QString &description) { showFailure(QStringLiteral("保存失败：") + description); },
+            Qt::QueuedConnection);
     }
     emit allServersChanged();
     invalidate(true);

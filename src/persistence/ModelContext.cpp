@@ -419,8 +419,12 @@ void ModelContext::recordDidChange(Record &record)
 
 Expected<void, StoreError> ModelContext::save()
 {
-    // The write in steps commits these changes with its own.
-    if (m_pending.isEmpty() || m_writing)
+    // The write in steps holds the store's lock: these changes wait for it to end, apart from it.
+    if (m_writing) {
+        m_held += std::exchange(m_pending, {});
+        return {};
+    }
+    if (m_pending.isEmpty())
         return {};
     if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
         return begun;
@@ -429,9 +433,9 @@ Expected<void, StoreError> ModelContext::save()
 
 Expected<void, StoreError> ModelContext::saveLocked(const std::function<Expected<void, StoreError>()> &change)
 {
-    // The write in steps holds the lock already and commits the change with its own.
+    // The check would see the open write's rows, which may yet go with it.
     if (m_writing)
-        return change();
+        return Unexpected{StoreError(StoreError::Kind::importing)};
     if (auto begun = m_database.execute("BEGIN IMMEDIATE", StoreError::Kind::writeFailed); !begun)
         return begun;
     auto refreshed = refreshFromStore();
@@ -555,9 +559,13 @@ Expected<void, StoreError> ModelContext::commitWrite()
     if (!m_writing)
         return Unexpected{StoreError(StoreError::Kind::writeFailed)};
     const QSet<Server *> histories = m_rowHistories;
-    if (auto committed = commitPending(); !committed)
+    const QSet<Record *> written(m_stepWritten.cbegin(), m_stepWritten.cend());
+    if (auto committed = commitPending(); !committed) {
+        discardWrite(written);
         return committed;
+    }
     endWrite();
+    writeHeld();
     // Servers written in steps held their history in memory until now; what the rows hold is read
     // from the file when next asked for.
     for (Server *server : histories) {
@@ -571,11 +579,45 @@ Expected<void, StoreError> ModelContext::commitWrite()
 
 void ModelContext::abortWrite()
 {
+    const QSet<Record *> written(m_stepWritten.cbegin(), m_stepWritten.cend());
     if (m_writing) {
         (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
         undoWrites();
     }
+    discardWrite(written);
+}
+
+void ModelContext::discardWrite(const QSet<Record *> &written)
+{
+    // Saves held meanwhile that touch the records of the write (an imported server edited, a
+    // session of one) go with them; the rest are kept.
+    const auto goesWithTheWrite = [&written](Record *record) {
+        if (written.contains(record))
+            return true;
+        auto *session = qobject_cast<SessionRecord *>(record);
+        return session && written.contains(session->server());
+    };
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (goesWithTheWrite(*it)) {
+            if (!m_pending.contains(*it))
+                m_pending.append(*it);
+            it = m_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
     (void)rollback();
+    writeHeld();
+}
+
+void ModelContext::writeHeld()
+{
+    if (m_held.isEmpty())
+        return;
+    m_pending += std::exchange(m_held, {});
+    // A failed save leaves its changes pending, as any failed save does.
+    if (auto saved = save(); !saved)
+        emit heldSaveFailed(saved.error().description());
 }
 
 Expected<void, StoreError> ModelContext::writeSessionRow(const SessionRecord &values, Server *server)

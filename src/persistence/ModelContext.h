@@ -72,9 +72,10 @@ public:
     // takes the store's write lock and reads in what other processes have saved; each writeStep()
     // writes the records inserted since (their rows get their keys); commitWrite() writes the
     // remaining changes and commits the whole. Nothing reaches the file before the commit, so a
-    // process that ends between steps leaves the store as it was. Saves meanwhile leave their
-    // changes pending for the commit; abortWrite() undoes everything since beginWrite(), as
-    // rollback() does.
+    // process that ends between steps leaves the store as it was. abortWrite() undoes the write.
+    // A save meanwhile is held and written in a transaction of its own once the write ends, so it
+    // is kept whether the write commits or not (unless it changed records of the write, which go
+    // with it); heldSaveFailed() tells if that save fails. saveLocked() meanwhile fails.
     Expected<void, StoreError> beginWrite();
     Expected<void, StoreError> writeStep();
     Expected<void, StoreError> commitWrite();
@@ -111,6 +112,9 @@ signals:
     void recordRemoved(Record *record);
     void recordChanged(Record *record);
     void saved();
+    // A save held during a write in steps could not be written when the write ended; its changes
+    // stay pending.
+    void heldSaveFailed(const QString &description);
 
 private:
     struct Extent {
@@ -160,6 +164,11 @@ private:
     // steps as pending inserts.
     void undoWrites();
     void endWrite();
+    // After the write in steps failed and its transaction is gone: removes the records its steps
+    // had `written` and every other change not saved, then writes the saves held meanwhile.
+    void discardWrite(const QSet<Record *> &written);
+    // Writes the saves held during the write in steps.
+    void writeHeld();
     Expected<void, StoreError> writePending();
     // The rows of the records among `records` that are pending inserts, parents first, with their
     // servers' tags.
@@ -184,6 +193,8 @@ private:
     bool m_writing = false;
     QList<Record *> m_stepWritten;
     QSet<Server *> m_rowHistories;
+    // Saves made while the write in steps was open, apart from it.
+    QList<Record *> m_held;
     qint64 m_dataVersion = 0;
     QTimer *m_storeWatch = nullptr;
 };

@@ -52,6 +52,9 @@ QString StoreError::description() const
     case Kind::invalidQuery:
         text = QStringLiteral("查询条件无效");
         break;
+    case Kind::importing:
+        text = QStringLiteral("正在导入备份，请在导入完成后重试");
+        break;
     }
     if (!m_detail.isEmpty())
         text += QStringLiteral("（%1）").arg(m_detail);

@@ -15,6 +15,7 @@ public:
         readFailed,
         writeFailed,
         invalidQuery,  // a fetch named a property the record type does not have
+        importing,     // a backup import holds the store until it ends
     };
 
     StoreError(Kind kind, QString detail = {});

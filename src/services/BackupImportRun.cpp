@@ -43,8 +43,9 @@ QHash<QUuid, R *> assignByName(const QList<DTO> &dtos, const QList<R *> &existin
     return assigned;
 }
 
+// Groups and tags come from the first step; one deleted since (a save meanwhile) is left out.
 Server *makeServer(const ServerDTO &dto, const QUuid &id, const QHash<QUuid, ServerGroup *> &groups,
-                   const QHash<QUuid, Tag *> &tags)
+                   const QHash<QUuid, Tag *> &tags, const ModelContext &context)
 {
     auto *server = new Server;
     server->setId(id);
@@ -66,11 +67,11 @@ Server *makeServer(const ServerDTO &dto, const QUuid &id, const QHash<QUuid, Ser
     server->setLastConnectedAt(dto.lastConnectedAt);
     server->setLastProbeAt(dto.lastProbeAt);
     server->setLastLatencyMs(dto.lastLatencyMs);
-    if (dto.groupID)
-        server->setGroup(groups.value(*dto.groupID));
+    if (ServerGroup *group = dto.groupID ? groups.value(*dto.groupID) : nullptr; context.isLive(group))
+        server->setGroup(group);
     QList<Tag *> serverTags;
     for (const QUuid &tagId : dto.tagIDs) {
-        if (Tag *tag = tags.value(tagId))
+        if (Tag *tag = tags.value(tagId); context.isLive(tag))
             serverTags.append(tag);
     }
     server->setTags(serverTags);
@@ -188,7 +189,7 @@ Expected<void, StoreError> BackupImportRun::addServers()
         if (m_names.contains(dto.name))
             continue;
         m_names.insert(dto.name);
-        Server *server = makeServer(dto, claimIdentifier(dto.id, m_usedIds), m_groupFor, m_tagFor);
+        Server *server = makeServer(dto, claimIdentifier(dto.id, m_usedIds), m_groupFor, m_tagFor, *m_context);
         m_context->insert(server);
         m_serverFor.insert(dto.id, server);
         ++m_summary.importedServers;
