@@ -164,14 +164,14 @@ QList<Server *> Server::jumpChain() const
     return chain;
 }
 
-bool Server::canJumpThrough(const Server *candidate) const
+bool Server::canJumpThrough(const Server *server, const Server *candidate)
 {
     if (!candidate)
         return true;
     qsizetype hops = 0;
     QList<const Server *> seen;
     for (const Server *hop = candidate; hop; hop = hop->m_jumpServer) {
-        if (hop == this || seen.contains(hop) || ++hops > maxJumpHops)
+        if ((server && hop == server) || seen.contains(hop) || ++hops > maxJumpHops)
             return false;
         seen.append(hop);
     }

@@ -110,7 +110,9 @@ public:
     QList<Server *> jumpChain() const;
     // Whether this server may name the candidate as its jump host: not itself, nor a server whose
     // own chain passes through this one, and the chain stays within maxJumpHops. Null is allowed.
-    Q_INVOKABLE bool canJumpThrough(const Server *candidate) const;
+    Q_INVOKABLE bool canJumpThrough(const Server *candidate) const { return canJumpThrough(this, candidate); }
+    // The same for a server that may not exist yet (null: one being added, which no chain names).
+    static bool canJumpThrough(const Server *server, const Server *candidate);
 
     // Tags in their stored order; a tag appears at most once.
     QList<Tag *> tags() const { return m_tags; }

@@ -54,6 +54,10 @@ Item {
         store: App.store
         context: App.context
     }
+    JumpRoute {
+        id: route
+        server: detail.server
+    }
     ProbeRunner {
         id: probeRunner
         objectName: "probeRunner"
@@ -146,6 +150,19 @@ Item {
                     }
                     SepDot {}
                     HeaderText { text: "port " + detail.server.port }
+                    SepDot { visible: route.text.length > 0 }
+                    HeaderText {
+                        objectName: "jumpRoute"
+                        visible: route.text.length > 0
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: Math.min(implicitWidth, 60)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
+                        text: route.text
+                        elide: Text.ElideRight
+                        Accessible.name: route.chainText
+                        MouseArea { id: routeArea; anchors.fill: parent; hoverEnabled: true }
+                        HoverTip { text: route.chainText; hovered: routeArea.containsMouse }
+                    }
                     SepDot {}
                     HeaderText {
                         objectName: "osVersion"
@@ -399,6 +416,13 @@ Item {
                                 valueColor: { void detail.server.expiryDate; return DetailFormat.expired(detail.server, MinuteClock.now) ? Theme.stagingText : Theme.primary }
                             }
                             InfoItem { title: "最近连接"; value: detail.lastConnection }
+                            InfoItem {
+                                objectName: "jumpRouteItem"
+                                visible: route.text.length > 0
+                                title: "跳板机"
+                                value: route.text
+                                fullText: route.chainText
+                            }
                         }
                         FlowLayout {
                             Layout.fillWidth: true
@@ -610,22 +634,27 @@ Item {
     }
     component StripBar: Rectangle { implicitWidth: 1; implicitHeight: 26; color: Theme.hairline }
     component InfoItem: ColumnLayout {
+        id: infoItem
         property string title
         property string value
+        // The value in full, for the hover text and the screen reader, when the shown one is short.
+        property string fullText
         property bool monospaced: false
         property color valueColor: Theme.primary
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 3
-        Text { text: parent.title; font: Theme.font(10.5); color: Theme.tertiary }
+        Text { text: infoItem.title; font: Theme.font(10.5); color: Theme.tertiary }
         Text {
             Layout.fillWidth: true
-            text: parent.value
-            font: parent.monospaced ? Theme.monospaceFont(11.2) : Theme.font(12.2)
-            color: parent.valueColor
+            text: infoItem.value
+            font: infoItem.monospaced ? Theme.monospaceFont(11.2) : Theme.font(12.2)
+            color: infoItem.valueColor
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
-            Accessible.name: parent.title + "：" + text
+            Accessible.name: infoItem.title + "：" + (infoItem.fullText.length > 0 ? infoItem.fullText : text)
+            MouseArea { id: valueArea; anchors.fill: parent; hoverEnabled: infoItem.fullText.length > 0 }
+            HoverTip { text: infoItem.fullText; hovered: valueArea.containsMouse }
         }
     }
 }

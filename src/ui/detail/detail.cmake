@@ -4,6 +4,7 @@ pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
 target_sources(tidewickcore PRIVATE
     ui/detail/DetailActions.cpp ui/detail/DetailActions.h
     ui/detail/DetailFormat.cpp ui/detail/DetailFormat.h
+    ui/detail/JumpRoute.cpp ui/detail/JumpRoute.h
     ui/detail/MarkdownBlock.h
     ui/detail/MarkdownBlockParser.cpp ui/detail/MarkdownBlockParser.h
     ui/detail/MarkdownInline.cpp ui/detail/MarkdownInline.h

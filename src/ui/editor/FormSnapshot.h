@@ -25,6 +25,7 @@ struct FormSnapshot {
     QStringList tags; // order matters
     bool hasExpiry = false;
     QDateTime expiryDate;
+    QUuid jumpServerID; // null: connects directly
 
     bool operator==(const FormSnapshot &) const = default;
 };

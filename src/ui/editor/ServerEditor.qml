@@ -253,6 +253,19 @@ Item {
                             color: Theme.tertiary
                         }
                     }
+                    EditorField {
+                        title: "跳板机"
+                        hint: "经由另一台服务器连接"
+                        RowLayout {
+                            spacing: 8
+                            JumpServerPicker {
+                                Layout.preferredWidth: 220
+                                form: form
+                                server: App.store.editingServer
+                            }
+                            Item { Layout.fillWidth: true }
+                        }
+                    }
                 }
 
                 EditorSection {

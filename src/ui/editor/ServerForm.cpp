@@ -48,6 +48,7 @@ void ServerForm::begin(Server *server)
         m_username = server->username();
         m_environmentRaw = server->environmentRaw();
         m_selectedGroupID = server->group() ? server->group()->id() : QUuid();
+        m_jumpServerID = server->jumpServer() ? server->jumpServer()->id() : QUuid();
         m_authModeRaw = server->authModeRaw();
         m_privateKeyPath = server->privateKeyPath().value_or(QString());
         m_owner = server->owner();
@@ -92,7 +93,8 @@ FormSnapshot ServerForm::currentSnapshot() const
             m_notes,
             m_tags,
             m_hasExpiry,
-            m_expiryDate};
+            m_expiryDate,
+            m_jumpServerID};
 }
 
 bool ServerForm::isDirty() const
@@ -172,6 +174,26 @@ void ServerForm::setSelectedGroupIndex(int index)
     const QList<ServerGroup *> all = groups();
     m_selectedGroupID = index >= 1 && index <= all.size() ? all[index - 1]->id() : QUuid();
     emit formChanged();
+}
+
+QString ServerForm::jumpServerID() const
+{
+    return m_jumpServerID.isNull() ? QString() : m_jumpServerID.toString(QUuid::WithoutBraces);
+}
+
+void ServerForm::setJumpServerID(const QString &id)
+{
+    const QUuid chosen(id);
+    if (m_jumpServerID == chosen)
+        return;
+    m_jumpServerID = chosen;
+    emit formChanged();
+}
+
+QString ServerForm::jumpServerName() const
+{
+    const Server *jump = m_context ? ServerSave::serverWithID(m_jumpServerID, m_context) : nullptr;
+    return jump ? jump->name() : QStringLiteral("不使用");
 }
 
 void ServerForm::addTag()

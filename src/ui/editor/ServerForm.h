@@ -34,6 +34,9 @@ class ServerForm : public QObject {
     Q_PROPERTY(QUuid selectedGroupID MEMBER m_selectedGroupID NOTIFY formChanged)
     Q_PROPERTY(QStringList groupChoices READ groupChoices NOTIFY formChanged)
     Q_PROPERTY(int selectedGroupIndex READ selectedGroupIndex WRITE setSelectedGroupIndex NOTIFY formChanged)
+    // The chosen jump host's id ("" for none) and the name the picker shows.
+    Q_PROPERTY(QString jumpServerID READ jumpServerID WRITE setJumpServerID NOTIFY formChanged)
+    Q_PROPERTY(QString jumpServerName READ jumpServerName NOTIFY formChanged)
     Q_PROPERTY(QString authModeRaw MEMBER m_authModeRaw NOTIFY formChanged)
     Q_PROPERTY(QString password MEMBER m_password NOTIFY formChanged)
     Q_PROPERTY(bool hadStoredPassword MEMBER m_hadStoredPassword NOTIFY formChanged)
@@ -85,6 +88,9 @@ public:
     int selectedGroupIndex() const;
     void setSelectedGroupIndex(int index);
     bool canCreateGroup() const;
+    QString jumpServerID() const;
+    void setJumpServerID(const QString &id);
+    QString jumpServerName() const;
 
     Q_INVOKABLE void addTag();
     Q_INVOKABLE void removeTag(const QString &tag);
@@ -119,6 +125,7 @@ private:
     QString m_username;
     QString m_environmentRaw = QStringLiteral("dev");
     QUuid m_selectedGroupID;
+    QUuid m_jumpServerID;
     QString m_authModeRaw = QStringLiteral("keyAgent");
     QString m_password;
     bool m_hadStoredPassword = false;

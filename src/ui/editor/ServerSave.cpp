@@ -61,7 +61,30 @@ Outcome failure(const QString &message)
     return {Outcome::Kind::failed, message, nullptr, {}};
 }
 
+// The jump host chosen, checked again now: it may have been deleted, or made to go through the
+// edited server, since the picker listed it.
+std::optional<QString> jumpServerProblem(const Request &request, const Server *jump)
+{
+    if (request.form.jumpServerID.isNull())
+        return std::nullopt;
+    if (!jump)
+        return QStringLiteral("所选跳板机已不存在，请重新选择。");
+    if (!Server::canJumpThrough(request.server, jump))
+        return QStringLiteral("不能经由「") + jump->name() +
+               QStringLiteral("」连接：跳板机不能绕回这台服务器，且最多 ") +
+               QString::number(Server::maxJumpHops) + QStringLiteral(" 跳。");
+    return std::nullopt;
+}
+
 } // namespace
+
+Server *serverWithID(const QUuid &id, ModelContext *context)
+{
+    if (id.isNull())
+        return nullptr;
+    auto servers = context->fetch<Server>({Predicate::equals("id", id), {}, 1});
+    return servers && !servers->isEmpty() ? servers->first() : nullptr;
+}
 
 QStringList warnings(const QString &finalName, const QString &keyPath, const Server *editing,
                      ModelContext *context)
@@ -96,6 +119,9 @@ Outcome save(const Request &request)
     if (auto message = EditorRules::hostMessage(form.host))
         return failure(*message);
     if (auto message = EditorRules::controlCharacterMessage(form))
+        return failure(*message);
+    Server *jump = serverWithID(form.jumpServerID, request.context);
+    if (auto message = jumpServerProblem(request, jump))
         return failure(*message);
 
     const QString trimmedName = form.name.trimmed();
@@ -134,7 +160,8 @@ Outcome save(const Request &request)
         server->setUsername(username);
         request.context->insert(server);
     }
-    const bool connectionChanged = server->host() != host || server->port() != *port;
+    // The probe's last answer is no longer this server's once the way to it changes.
+    const bool connectionChanged = server->host() != host || server->port() != *port || server->jumpServer() != jump;
     server->setName(finalName);
     server->setHost(host);
     server->setDomain(form.domain.trimmed());
@@ -144,6 +171,7 @@ Outcome save(const Request &request)
     server->setAuthModeRaw(passwordMode ? rawValue(AuthMode::password) : rawValue(AuthMode::keyAgent));
     server->setPrivateKeyPath(keyPath);
     server->setGroup(group);
+    server->setJumpServer(jump);
     server->setOwner(form.owner.trimmed());
     server->setOsVersion(form.osVersion.trimmed());
     server->setRegion(form.region.trimmed());

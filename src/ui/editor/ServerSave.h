@@ -33,6 +33,9 @@ struct Outcome {
 QStringList warnings(const QString &finalName, const QString &keyPath, const Server *editing,
                      ModelContext *context);
 
+// The server of that id, or null (a null id too).
+Server *serverWithID(const QUuid &id, ModelContext *context);
+
 Outcome save(const Request &request);
 
 } // namespace ServerSave

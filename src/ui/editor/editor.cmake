@@ -2,6 +2,7 @@
 target_sources(tidewickcore PRIVATE
     ui/editor/EditorRules.cpp ui/editor/EditorRules.h
     ui/editor/FormSnapshot.h
+    ui/editor/JumpServerChoices.cpp ui/editor/JumpServerChoices.h
     ui/editor/ServerForm.cpp ui/editor/ServerForm.h
     ui/editor/ServerSave.cpp ui/editor/ServerSave.h
 )
@@ -12,6 +13,7 @@ list(APPEND TIDEWICK_QML_FILES
     ui/editor/EditorSection.qml
     ui/editor/EditorTextField.qml
     ui/editor/ExpiryPicker.qml
+    ui/editor/JumpServerPicker.qml
     ui/editor/SegmentedPicker.qml
     ui/editor/ServerEditor.qml
     ui/editor/TagChip.qml

@@ -9,6 +9,7 @@
 #include "SessionRecord.h"
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -61,6 +62,13 @@ void fullServer(ModelContext *context)
     server->setTags({SampleInventory::tagNamed(context, QStringLiteral("数据库")),
                      SampleInventory::tagNamed(context, QStringLiteral("MySQL"))});
     server->setGroup(SampleInventory::groupNamed(context, QStringLiteral("生产环境")));
+    // Reached through 堡垒机, which is itself reached through the gateway.
+    auto servers = context->fetch<Server>();
+    const auto named = [&](const QString &name) {
+        return *std::find_if(servers->cbegin(), servers->cend(), [&](Server *s) { return s->name() == name; });
+    };
+    named(QStringLiteral("堡垒机"))->setJumpServer(named(QStringLiteral("北京-网关-01")));
+    server->setJumpServer(named(QStringLiteral("堡垒机")));
 }
 
 Server *serverNamed(WindowFixture &window, const QString &name)
@@ -123,7 +131,29 @@ private slots:
         QTRY_VERIFY(showsDetailOf(window, server));
 
         QVERIFY(window.findVisible(QStringLiteral("expiry"))->property("value").toString().endsWith(QStringLiteral(" · 已到期")));
+        const QString chain = QStringLiteral("经由 北京-网关-01 → 堡垒机");
+        QCOMPARE(text(window, QStringLiteral("jumpRoute")), QStringLiteral("经由 堡垒机"));
+        // A screen reader hears the whole chain.
+        const auto spoken = [&](const char *objectName) {
+            QAccessibleInterface *item = QAccessible::queryAccessibleInterface(window.findVisible(QString::fromLatin1(objectName)));
+            return item ? item->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(spoken("jumpRoute"), chain);
+        QCOMPARE(window.findVisible(QStringLiteral("jumpRouteItem"))->property("value").toString(), QStringLiteral("经由 堡垒机"));
+        QCOMPARE(window.findVisible(QStringLiteral("jumpRouteItem"))->property("fullText").toString(), chain);
         QVERIFY(!window.grab(QStringLiteral("detail-full-") + appearance).isEmpty());
+        // The texts follow changes anywhere along the chain.
+        Server *bastion = server->jumpServer();
+        bastion->jumpServer()->setName(QStringLiteral("网关"));
+        QTRY_COMPARE(window.findVisible(QStringLiteral("jumpRouteItem"))->property("fullText").toString(),
+                     QStringLiteral("经由 网关 → 堡垒机"));
+        bastion->setJumpServer(nullptr);
+        QTRY_COMPARE(spoken("jumpRoute"), QStringLiteral("经由 堡垒机"));
+        bastion->setName(QStringLiteral("新堡垒机"));
+        QTRY_COMPARE(text(window, QStringLiteral("jumpRoute")), QStringLiteral("经由 新堡垒机"));
+        server->setJumpServer(nullptr);
+        QTRY_VERIFY(!window.findVisible(QStringLiteral("jumpRoute")));
+        QVERIFY(!window.findVisible(QStringLiteral("jumpRouteItem")));
         QVERIFY(window.findVisible(QStringLiteral("keyRow")));
         QVERIFY(window.findVisible(QStringLiteral("notes")));
         QCOMPARE(window.findVisible(QStringLiteral("recentSessions"))->property("count").toInt(), 4);

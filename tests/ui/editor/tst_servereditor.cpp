@@ -1,6 +1,7 @@
 #include "SampleInventory.h"
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TidewickPlugin)
@@ -197,6 +198,89 @@ private slots:
         QTRY_VERIFY(!window.store()->isEditorPresented());
         QCOMPARE(window.store()->selectedServer()->name(), QStringLiteral("堡垒机"));
         checkNoWarnings(window);
+    }
+
+    // "跳板机" is chosen by searching its name from the keyboard; Escape closes the list and no more.
+    void choosesAJumpHostBySearching_data() { appearances_data(); }
+    void choosesAJumpHostBySearching()
+    {
+        WindowFixture window(sample, appearance());
+        QVERIFY(window.show());
+        auto servers = window.context()->fetch<Server>({Predicate::equals("name", QStringLiteral("上海-订单数据库-主")), {}, 1});
+        QVERIFY(servers && !servers->isEmpty());
+        Server *server = servers->first();
+        window.store()->setEditingServer(server);
+        window.store()->setEditorPresented(true);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("jumpPicker")));
+        QQuickItem *picker = window.findVisible(QStringLiteral("jumpPicker"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Name), QStringLiteral("跳板机：不使用"));
+
+        window.click(picker);
+        QTRY_VERIFY(shown(window, "jumpChoices"));
+        // Eight other servers: enough to search, and the search has the keys.
+        QTRY_VERIFY(window.findVisible(QStringLiteral("jumpSearch")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("jumpSearch"))->hasActiveFocus());
+        QCOMPARE(window.findVisible(QStringLiteral("jumpChoiceList"))->property("count").toInt(), 9);
+        QVERIFY(!window.grab("editor-jump-choices-" + appearance()).isEmpty());
+        window.type(QStringLiteral("堡垒"));
+        QTRY_COMPARE(window.findVisible(QStringLiteral("jumpChoiceList"))->property("count").toInt(), 2);
+        QVERIFY(!window.grab("editor-jump-search-" + appearance()).isEmpty());
+        window.key(Qt::Key_Return);
+        QTRY_VERIFY(!shown(window, "jumpChoices"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Name), QStringLiteral("跳板机：堡垒机"));
+        QVERIFY(window.store()->isEditorPresented());
+        QVERIFY(!window.grab("editor-jump-chosen-" + appearance()).isEmpty());
+
+        // A search that finds nothing says so; Escape leaves the choice and the sheet as they were.
+        window.click(picker);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("jumpSearch")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("jumpSearch"))->hasActiveFocus());
+        window.type(QStringLiteral("没有"));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("jumpNoMatch")));
+        window.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(window, "jumpChoices"));
+        QVERIFY(window.settle());
+        QVERIFY(!shown(window, "discardAlert"));
+        QVERIFY(window.store()->isEditorPresented());
+
+        window.click(window.findVisible(QStringLiteral("editorSave")));
+        QTRY_VERIFY(!window.store()->isEditorPresented());
+        QVERIFY(server->jumpServer());
+        QCOMPARE(server->jumpServer()->name(), QStringLiteral("堡垒机"));
+        checkNoWarnings(window);
+    }
+
+    // The bastion is not offered servers that go through it, nor itself.
+    void offersNoLoop()
+    {
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        auto servers = window.context()->fetch<Server>({{}, SortKey{"createdAt", true}, {}});
+        Server *bastion = nullptr;
+        for (Server *server : *servers) {
+            if (server->name() == QStringLiteral("堡垒机"))
+                bastion = server;
+        }
+        for (Server *server : *servers) {
+            if (server != bastion && server->environmentRaw() == QStringLiteral("prod"))
+                server->setJumpServer(bastion);
+        }
+        window.store()->setEditingServer(bastion);
+        window.store()->setEditorPresented(true);
+        QTRY_VERIFY(window.findVisible(QStringLiteral("jumpPicker")));
+        window.findVisible(QStringLiteral("jumpPicker"))->forceActiveFocus(Qt::TabFocusReason);
+        window.key(Qt::Key_Down);
+        QTRY_VERIFY(shown(window, "jumpChoices"));
+        // 9 servers, less itself and the three production ones: too few to search, the list has the keys.
+        QQuickItem *list = window.findVisible(QStringLiteral("jumpChoiceList"));
+        QCOMPARE(list->property("count").toInt(), 1 + 5);
+        QVERIFY(!window.findVisible(QStringLiteral("jumpSearch")));
+        QTRY_VERIFY(list->hasActiveFocus());
+        window.key(Qt::Key_Down);
+        window.key(Qt::Key_Return);
+        QTRY_VERIFY(!shown(window, "jumpChoices"));
+        QObject *form = window.window()->findChild<QObject *>(QStringLiteral("serverForm"));
+        QCOMPARE(form->property("jumpServerName").toString(), QStringLiteral("Redis 缓存集群"));
     }
 
     void editsAKeyServerWithTagsAndExpiry_data() { appearances_data(); }

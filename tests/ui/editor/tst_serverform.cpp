@@ -296,6 +296,81 @@ private slots:
         QCOMPARE(fixture.savedServers(), 2);
     }
 
+    // The jump host is seeded from the server, counts as an unsaved change, reaches the file, and
+    // "不使用" takes it away again.
+    void jumpHostIsSeededAndSaved()
+    {
+        Fixture fixture;
+        Server *bastion = fixture.addServer("堡垒机", "192.0.2.1", 0);
+        Server *other = fixture.addServer("备用堡垒机", "192.0.2.2", 1);
+        Server *server = fixture.addServer("db", "10.0.0.5", 2);
+        server->setJumpServer(bastion);
+        server->setLastProbeAt(QDateTime::currentDateTimeUtc());
+        server->setLastLatencyMs(12);
+        QVERIFY(fixture.context->save());
+        const auto jumpOfDb = [&] {
+            return queryInteger(fixture.path, "SELECT coalesce(j.name = '备用堡垒机', -1) FROM servers s "
+                                              "LEFT JOIN servers j ON j.pk = s.jumpServerPk WHERE s.name = 'db'");
+        };
+
+        fixture.form.begin(server);
+        QCOMPARE(fixture.form.property("jumpServerID").toString(), bastion->id().toString(QUuid::WithoutBraces));
+        QCOMPARE(fixture.form.property("jumpServerName").toString(), "堡垒机");
+        QVERIFY(!fixture.form.isDirty());
+        fixture.form.setProperty("jumpServerID", other->id().toString(QUuid::WithoutBraces));
+        QVERIFY(fixture.form.isDirty());
+        QCOMPARE(fixture.form.property("jumpServerName").toString(), "备用堡垒机");
+        fixture.form.save(false);
+        QCOMPARE(fixture.form.errorMessage(), "");
+        QCOMPARE(server->jumpServer(), other);
+        QCOMPARE(jumpOfDb(), 1);
+        // The last probe went another way.
+        QCOMPARE(server->lastLatencyMs(), std::nullopt);
+
+        ServerForm again;
+        again.setProperty("store", QVariant::fromValue(&fixture.store));
+        again.setProperty("context", QVariant::fromValue(fixture.context));
+        fixture.store.setEditorPresented(true);
+        again.begin(server);
+        again.setProperty("jumpServerID", QString());
+        QCOMPARE(again.property("jumpServerName").toString(), "不使用");
+        again.save(false);
+        QCOMPARE(again.errorMessage(), "");
+        QCOMPARE(server->jumpServer(), nullptr);
+        QCOMPARE(jumpOfDb(), -1);
+    }
+
+    // The choice is checked again when saving: the picker listed it before something changed.
+    void saveRefusesAJumpHostThatNoLongerFits_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("deleted meanwhile") << true << "所选跳板机已不存在，请重新选择。";
+        QTest::addRow("now goes through the edited server")
+            << false << "不能经由「b」连接：跳板机不能绕回这台服务器，且最多 5 跳。";
+    }
+    void saveRefusesAJumpHostThatNoLongerFits()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(QString, error);
+        Fixture fixture;
+        Server *a = fixture.addServer("a", "192.0.2.1", 0);
+        Server *b = fixture.addServer("b", "192.0.2.2", 1);
+        QVERIFY(fixture.context->save());
+        fixture.form.begin(a);
+        fixture.form.setProperty("jumpServerID", b->id().toString(QUuid::WithoutBraces));
+        if (deleted)
+            fixture.context->remove(b);
+        else
+            b->setJumpServer(a);
+        QVERIFY(fixture.context->save());
+        fixture.form.save(false);
+        QCOMPARE(fixture.form.errorMessage(), error);
+        QVERIFY(fixture.store.isEditorPresented());
+        QCOMPARE(a->jumpServer(), nullptr);
+        QVERIFY(!fixture.context->hasChanges());
+    }
+
     void tagsAreResolvedByName()
     {
         Fixture fixture;

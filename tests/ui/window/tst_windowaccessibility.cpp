@@ -88,6 +88,40 @@ private slots:
         QVERIFY2(settings, "the database location is read without its caption");
     }
 
+    // The detail reads the whole chain; the editor's picker says what is chosen, and its list and
+    // search are in the tree.
+    void theJumpHostIsReadWithItsChain()
+    {
+        WindowFixture window([](ModelContext *context) {
+            SampleInventory::populate(context);
+            const auto named = [&](const char *name) {
+                auto found = context->fetch<Server>({Predicate::equals("name", QString::fromUtf8(name)), {}, 1});
+                return found->first();
+            };
+            named("堡垒机")->setJumpServer(named("北京-网关-01"));
+            named("上海-订单数据库-主")->setJumpServer(named("堡垒机"));
+        });
+        QVERIFY(window.show());
+        Server *server = window.store()->filteredServers().first();
+        QCOMPARE(server->name(), QStringLiteral("上海-订单数据库-主"));
+        window.store()->select(server);
+        const QString chain = QStringLiteral("经由 北京-网关-01 → 堡垒机");
+        const std::optional<AccessibleNode> detail = treeWith(QStringLiteral("label"), chain);
+        QVERIFY2(detail, "the subtitle does not read the chain");
+        QVERIFY2(detail->find(QStringLiteral("label"), QStringLiteral("跳板机：") + chain), "the grid does not read the chain");
+
+        window.store()->setEditingServer(server);
+        window.store()->setEditorPresented(true);
+        QVERIFY2(treeWith(QStringLiteral("push button"), QStringLiteral("跳板机：堡垒机")), "the picker is not named");
+        QTRY_VERIFY(window.findVisible(QStringLiteral("jumpPicker")));
+        window.click(window.findVisible(QStringLiteral("jumpPicker")));
+        const std::optional<AccessibleNode> open = treeWith(QStringLiteral("list item"), QStringLiteral("个人实验机"));
+        QVERIFY2(open, "the choices are not in the tree");
+        QVERIFY2(open->find(QStringLiteral("list item"), QStringLiteral("不使用")), "不使用 is not in the tree");
+        QVERIFY2(!open->findAll([](const AccessibleNode &node) { return node.name == QStringLiteral("搜索跳板机"); }).isEmpty(),
+                 "the search is not named");
+    }
+
     void theImportResultIsInTheTree()
     {
         WindowFixture window;
