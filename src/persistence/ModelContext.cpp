@@ -506,6 +506,7 @@ void ModelContext::undoWrites()
 
 void ModelContext::endWrite()
 {
+    (void)m_database.execute("PRAGMA cache_size = -2000", StoreError::Kind::writeFailed); // SQLite's default
     m_writing = false;
     m_stepWritten.clear();
     m_rowHistories.clear();
@@ -521,6 +522,11 @@ Expected<void, StoreError> ModelContext::beginWrite()
         (void)m_database.execute("ROLLBACK", StoreError::Kind::writeFailed);
         return Unexpected{refreshed.error()};
     }
+    // Millions of rows go into the identifier indexes at random places: with SQLite's default
+    // cache of 2 MB the pages of the open transaction spilled to the WAL and were read back from
+    // it for every row (half the time of a large import went to the kernel). The memory is given
+    // back when the write ends.
+    (void)m_database.execute("PRAGMA cache_size = -262144", StoreError::Kind::writeFailed); // 256 MiB
     m_writing = true;
     m_rekeyed.clear();
     return {};
