@@ -1,79 +1,133 @@
 #include "TerminalPackedLine.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 
-// Wide and Continuation follow from the characters; the runs keep the rest.
+// Wide and Continuation follow from the characters; the styles keep the rest.
 constexpr uint32_t StyleFlags = TerminalCell::Bold | TerminalCell::Italic | TerminalCell::UnderlineMask |
                                 TerminalCell::Reverse | TerminalCell::Strike | TerminalCell::Dim |
                                 TerminalCell::Hidden;
-constexpr int StyleShift = 21;
+// A new style is looked for among this many of the line's latest ones (a line in a new colour
+// for every character keeps a style per run rather than searching them all).
+constexpr size_t StyleSearch = 16;
 
 } // namespace
 
-TerminalPackedLine::TerminalPackedLine(const TerminalLine &line, int count) : m_wrapped(line.wrapped)
+TerminalPackedLine::TerminalPackedLine(const TerminalLine &line, int count)
 {
+    count = std::clamp(count, 0, line.size());
+    if (count == 0 && !line.wrapped)
+        return;
     const TerminalCell *cells = line.cells.data();
-    bool narrow = true;
-    for (int i = 0; i < count && narrow; ++i)
-        narrow = cells[i].codepoint() < 0x100 && !cells[i].has(TerminalCell::Continuation);
-    if (narrow) {
-        m_narrow.resize(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            m_narrow[static_cast<size_t>(i)] = static_cast<uint8_t>(cells[i].codepoint());
-    } else {
-        m_wide.resize(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            m_wide[static_cast<size_t>(i)] =
-                cells[i].has(TerminalCell::Continuation) ? ContinuationMark : cells[i].codepoint();
-    }
-    // Counted first, so that the runs take one allocation of their exact size.
-    const auto sameLook = [&](int i) {
-        return ((cells[i].glyph ^ cells[i - 1].glyph) & StyleFlags) == 0 &&
-               cells[i].foreground == cells[i - 1].foreground && cells[i].background == cells[i - 1].background;
-    };
-    int runs = count > 0 ? 1 : 0;
-    for (int i = 1; i < count; ++i)
-        runs += sameLook(i) ? 0 : 1;
-    m_runs.reserve(static_cast<size_t>(runs));
+    bool wide = false;
+    for (int i = 0; i < count && !wide; ++i)
+        wide = cells[i].codepoint() >= 0x100 || cells[i].has(TerminalCell::Continuation);
+
+    // The runs and styles are gathered first, so that the block takes one allocation of its size.
+    thread_local std::vector<Style> styles;
+    thread_local std::vector<Run> runs;
+    styles.clear();
+    runs.clear();
     for (int i = 0; i < count; ++i) {
-        if (i > 0 && sameLook(i))
+        const Style style{cells[i].glyph & StyleFlags, cells[i].foreground, cells[i].background};
+        const auto same = [&](const Style &other) {
+            return other.flags == style.flags && other.foreground == style.foreground &&
+                   other.background == style.background;
+        };
+        if (!runs.empty() && same(styles[runs.back().style]))
             continue;
-        m_runs.push_back({cells[i].foreground, cells[i].background, static_cast<uint16_t>(i),
-                          static_cast<uint16_t>((cells[i].glyph & StyleFlags) >> StyleShift)});
+        const auto searched =
+            styles.end() - static_cast<std::ptrdiff_t>(std::min(styles.size(), StyleSearch));
+        auto found = std::find_if(searched, styles.end(), same);
+        if (found == styles.end())
+            found = styles.insert(styles.end(), style);
+        runs.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(found - styles.begin())});
     }
-    for (const TerminalMarks &marks : line.marks) {
-        if (marks.column < count)
-            m_marks.push_back(marks);
+    int markCount = 0;
+    for (const TerminalMarks &marks : line.marks)
+        markCount += marks.column < count ? 1 : 0;
+
+    const Header header{static_cast<uint16_t>(count),
+                        static_cast<uint16_t>(styles.size()),
+                        static_cast<uint16_t>(runs.size()),
+                        static_cast<uint16_t>(markCount),
+                        wide,
+                        line.wrapped};
+    const Layout at = layout(header);
+    m_data = std::make_unique_for_overwrite<std::byte[]>(at.size);
+    std::byte *const block = m_data.get();
+    std::memcpy(block, &header, sizeof header);
+    std::memcpy(block + at.styles, styles.data(), styles.size() * sizeof(Style));
+    std::memcpy(block + at.runs, runs.data(), runs.size() * sizeof(Run));
+    if (wide) {
+        auto *characters = reinterpret_cast<char32_t *>(block + at.characters);
+        for (int i = 0; i < count; ++i)
+            characters[i] =
+                cells[i].has(TerminalCell::Continuation) ? ContinuationMark : cells[i].codepoint();
+    } else {
+        auto *characters = reinterpret_cast<uint8_t *>(block + at.characters);
+        for (int i = 0; i < count; ++i)
+            characters[i] = static_cast<uint8_t>(cells[i].codepoint());
     }
+    auto *marks = reinterpret_cast<TerminalMarks *>(block + at.marks);
+    for (const TerminalMarks &cellMarks : line.marks) {
+        if (cellMarks.column < count)
+            *marks++ = cellMarks;
+    }
+}
+
+TerminalPackedLine::Layout TerminalPackedLine::layout(const Header &header)
+{
+    const auto aligned = [](size_t offset, size_t alignment) {
+        return (offset + alignment - 1) & ~(alignment - 1);
+    };
+    Layout at{};
+    at.styles = aligned(sizeof(Header), alignof(Style));
+    at.runs = aligned(at.styles + header.styles * sizeof(Style), alignof(Run));
+    at.characters = aligned(at.runs + header.runs * sizeof(Run), alignof(char32_t));
+    at.marks =
+        aligned(at.characters + header.length * (header.wide ? sizeof(char32_t) : 1), alignof(TerminalMarks));
+    at.size = at.marks + header.marks * sizeof(TerminalMarks);
+    return at;
 }
 
 TerminalLine TerminalPackedLine::line() const
 {
-    const int count = length();
     TerminalLine line;
-    line.wrapped = m_wrapped;
-    line.marks = m_marks;
+    if (!m_data)
+        return line;
+    const Header &head = header();
+    const Layout at = layout(head);
+    line.wrapped = head.wrapped;
+    const TerminalMarks *marks = part<TerminalMarks>(at.marks);
+    line.marks.assign(marks, marks + head.marks);
+    const int count = head.length;
     line.cells.resize(static_cast<size_t>(count));
-    std::vector<TerminalCell> &cells = line.cells;
-    size_t run = 0;
+    TerminalCell *cells = line.cells.data();
+    const Style *styles = part<Style>(at.styles);
+    const Run *runs = part<Run>(at.runs);
+    for (int run = 0; run < head.runs; ++run) {
+        const Style &style = styles[runs[run].style];
+        const int end = run + 1 < head.runs ? runs[run + 1].start : count;
+        for (int i = runs[run].start; i < end; ++i)
+            cells[i] = {style.flags, style.foreground, style.background};
+    }
+    if (!head.wide) {
+        const uint8_t *characters = part<uint8_t>(at.characters);
+        for (int i = 0; i < count; ++i)
+            cells[i].glyph |= characters[i];
+        return line;
+    }
+    const char32_t *characters = part<char32_t>(at.characters);
     for (int i = 0; i < count; ++i) {
-        while (run + 1 < m_runs.size() && m_runs[run + 1].start <= i)
-            ++run;
-        TerminalCell &cell = cells[static_cast<size_t>(i)];
-        const StyleRun &style = m_runs[run];
-        cell.foreground = style.foreground;
-        cell.background = style.background;
-        cell.glyph = uint32_t(style.flags) << StyleShift;
-        if (!m_narrow.empty()) {
-            cell.glyph |= m_narrow[static_cast<size_t>(i)];
-            continue;
-        }
-        const char32_t c = m_wide[static_cast<size_t>(i)];
-        if (c == ContinuationMark) {
-            cell.glyph |= TerminalCell::Continuation;
-            cells[static_cast<size_t>(i - 1)].glyph |= TerminalCell::Wide;
+        if (characters[i] == ContinuationMark) {
+            cells[i].glyph |= TerminalCell::Continuation;
+            cells[i - 1].glyph |= TerminalCell::Wide;
         } else {
-            cell.glyph |= c;
+            cells[i].glyph |= characters[i];
         }
     }
     return line;
