@@ -1,6 +1,7 @@
 #include "TerminalEmulator.h"
 
 #include "TerminalKeyboard.h"
+#include "TerminalText.h"
 #include "TerminalTheme.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ void TerminalEmulator::feed(QByteArrayView bytes)
     for (const TerminalStreamRewriter::TextRun &run : runs) {
         eraseUpTo(run.offset);
         write(output.sliced(done, run.offset - done));
-        done = run.offset + writeText(output.sliced(run.offset, run.length));
+        done = run.offset + writeText(run, output.sliced(run.offset, run.length));
     }
     eraseUpTo(output.size());
     write(output.sliced(done));
@@ -141,38 +142,53 @@ void TerminalEmulator::write(QByteArrayView bytes)
         vterm_input_write(m_vterm, data, static_cast<size_t>(left));
 }
 
-qsizetype TerminalEmulator::writeText(QByteArrayView text)
+qsizetype TerminalEmulator::writeText(const TerminalStreamRewriter::TextRun &run, QByteArrayView text)
 {
-    // Printable ASCII in the ASCII set, outside insert mode: the characters that libvterm would put
-    // one by one from the cursor on are put here at once, and libvterm's cursor is moved past them.
-    // Those at the right edge still go through libvterm, which wraps to the next line, and so does
-    // the last one of the run, with what follows it: libvterm adds a combining mark only to a
+    // Plain characters in the ASCII set, outside insert mode: those that libvterm would put one by
+    // one from the cursor on are put here at once, and libvterm's cursor is moved past them. Those
+    // that reach the last column still go through libvterm, which wraps to the next line, and so
+    // does the last one of the run, with what follows it: libvterm adds a combining mark only to a
     // character of the same write.
     if (m_lineAttributes)
         return 0;
     const char *data = text.data();
-    qsizetype left = text.size();
+    const char *last = data + text.size() - 1;
+    while (!run.ascii && (static_cast<unsigned char>(*last) & 0xC0) == 0x80)
+        --last;
     const int columns = size().width();
-    while (left > 1) {
-        const int column = m_cursor.x();
-        const qsizetype direct = std::min<qsizetype>(left - 1, columns - 1 - column);
-        if (direct < TerminalStreamRewriter::MinTextRun) {
-            const qsizetype through = std::min<qsizetype>(left - 1, std::max<qsizetype>(1, direct + 1));
-            vterm_input_write(m_vterm, data, static_cast<size_t>(through));
-            data += through;
-            left -= through;
+    while (data < last) {
+        // The characters before the last one of the run that end before the last column.
+        const int room = columns - 1 - m_cursor.x();
+        const char *fit = data;
+        int width = 0;
+        if (run.ascii) {
+            width = static_cast<int>(std::min<qsizetype>(last - data, std::max(0, room)));
+            fit = data + width;
+        } else {
+            while (fit < last) {
+                const TerminalText::Character character = TerminalText::plainCharacter(fit, last);
+                if (width + character.width > room)
+                    break;
+                width += character.width;
+                fit += character.bytes;
+            }
+        }
+        if (width < TerminalStreamRewriter::MinTextRun) {
+            // Too few to be worth the cursor move: these and the one that reaches the edge.
+            const char *through = fit < last ? fit + TerminalText::plainCharacter(fit, last).bytes : fit;
+            vterm_input_write(m_vterm, data, static_cast<size_t>(through - data));
+            data = through;
             continue;
         }
-        m_screen.putText(m_cursor.y(), column, data, static_cast<int>(direct), m_pen);
+        m_screen.putText(m_cursor.y(), m_cursor.x(), data, fit - data, width, m_pen);
         // CUF: CSI n C.
         char move[16] = "\x1b[";
-        char *end = std::to_chars(move + 2, move + sizeof move - 1, direct).ptr;
+        char *end = std::to_chars(move + 2, move + sizeof move - 1, width).ptr;
         *end++ = 'C';
         vterm_input_write(m_vterm, move, static_cast<size_t>(end - move));
-        data += direct;
-        left -= direct;
+        data = fit;
     }
-    return text.size() - left;
+    return data - text.data();
 }
 
 void TerminalEmulator::feedText(const QString &text)

@@ -103,9 +103,9 @@ private:
 
     // Hands rewritten output to libvterm.
     void write(QByteArrayView bytes);
-    // A plain text run of the rewritten output (see TerminalStreamRewriter::TextRun), all but its
-    // last characters; returns how many it wrote.
-    qsizetype writeText(QByteArrayView text);
+    // A plain text run of the rewritten output (see TerminalStreamRewriter::TextRun), `text`, all but
+    // its last character; returns how many bytes it wrote.
+    qsizetype writeText(const TerminalStreamRewriter::TextRun &run, QByteArrayView text);
     void answerColourQuery(QByteArrayView query);
     // The pen's foreground as drawn: bold with one of the first eight colours shows its bright
     // twin.

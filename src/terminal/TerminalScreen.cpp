@@ -1,6 +1,7 @@
 #include "TerminalScreen.h"
 
 #include "TerminalReflow.h"
+#include "TerminalText.h"
 
 #include <QString>
 
@@ -66,8 +67,9 @@ void TerminalScreen::putWithCare(int row, int column, const TerminalCell &cell, 
         // The next character may wrap: from the last column, or a wide one from the one before.
         if (after >= columns)
             line.wrapped = false;
+        // libvterm's cursor waits on a character that reaches the last column, else after it.
         m_wrapRow = row;
-        m_wrapColumn = std::min(after, columns - 1);
+        m_wrapColumn = after >= columns ? column : after;
     }
 
     const bool beforeContinuation = after < columns && cells[after].has(TerminalCell::Continuation);
@@ -95,11 +97,12 @@ void TerminalScreen::putWithCare(int row, int column, const TerminalCell &cell, 
     damage(row, row);
 }
 
-void TerminalScreen::putText(int row, int column, const char *text, int count, const TerminalCell &pen)
+void TerminalScreen::putText(int row, int column, const char *text, qsizetype length, int width,
+                             const TerminalCell &pen)
 {
     const int columns = m_size.width();
-    const int after = column + count;
-    if (row < 0 || row >= m_size.height() || column < 0 || count <= 0 || after >= columns)
+    const int after = column + width;
+    if (row < 0 || row >= m_size.height() || column < 0 || width <= 0 || after >= columns)
         return;
     if (m_wrapRow >= 0) {
         if (column == 0 && row == m_wrapRow + 1)
@@ -123,8 +126,25 @@ void TerminalScreen::putText(int row, int column, const char *text, int count, c
     }
     line.clearMarks(column, after);
     const uint32_t flags = pen.glyph & ~TerminalCell::CodepointMask;
-    for (int i = 0; i < count; ++i)
-        cells[column + i] = {flags | static_cast<unsigned char>(text[i]), pen.foreground, pen.background};
+    if (length == width) {
+        for (int i = 0; i < width; ++i)
+            cells[column + i] = {flags | static_cast<unsigned char>(text[i]), pen.foreground, pen.background};
+    } else {
+        const char *const end = text + length;
+        TerminalCell *cell = cells + column;
+        for (const char *p = text; p < end;) {
+            const TerminalText::Character character = TerminalText::plainCharacter(p, end);
+            p += character.bytes;
+            if (character.width == 1) {
+                *cell++ = {flags | character.codepoint, pen.foreground, pen.background};
+                continue;
+            }
+            // As libvterm puts a wide character: the second cell its continuation.
+            *cell++ = {flags | TerminalCell::Wide | character.codepoint, pen.foreground, pen.background};
+            *cell++ = {TerminalCell::Continuation | (flags & ~uint32_t(TerminalCell::Wide)), pen.foreground,
+                       pen.background};
+        }
+    }
     damage(row, row);
 }
 

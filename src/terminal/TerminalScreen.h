@@ -50,9 +50,10 @@ public:
         }
         putWithCare(row, column, cell, width, marks, markCount);
     }
-    // `count` printable ASCII characters from `column` on, in `pen`'s look, ending before the last
-    // column (what put() does for each of them, at once).
-    void putText(int row, int column, const char *text, int count, const TerminalCell &pen);
+    // Plain characters (see TerminalText), `length` bytes of UTF-8 taking `width` columns, from
+    // `column` on in `pen`'s look, ending before the last column (what put() does for each of
+    // them, at once).
+    void putText(int row, int column, const char *text, qsizetype length, int width, const TerminalCell &pen);
     // The cursor moved: the program's own moves end a possible wrap.
     void cursorMoved(QPoint cursor);
     // Scrolls whole-width rows [top, bottom) up (positive `lines`) or down (negative), the freed

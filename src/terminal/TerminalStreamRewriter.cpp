@@ -1,5 +1,7 @@
 #include "TerminalStreamRewriter.h"
 
+#include "TerminalText.h"
+
 #include <cstring>
 
 namespace {
@@ -139,6 +141,10 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
                     m_state = State::EscapeIntermediate; // ESC # 8, ESC SP F, ESC % G ...
                 } else if (*p == 'P' || *p == 'X' || *p == '^' || *p == '_') {
                     m_state = State::String; // DCS, SOS, PM, APC
+                } else if (*p == 'N' || *p == 'O') {
+                    m_nextToLibvterm = true; // SS2, SS3: the next character comes from G2 or G3
+                } else if (*p == 'n' || *p == 'o' || *p == '|' || *p == '}' || *p == '~') {
+                    m_lockingShift = true; // G2 or G3 in use from now on
                 } else if (*p == '7') {
                     m_saved = m_current;
                 } else if (*p == '8') {
@@ -146,7 +152,7 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
                 } else if (*p == 'c') {
                     m_current = Saved();
                     m_saved = Saved();
-                    m_shifted = false;
+                    m_shifted = m_nextToLibvterm = m_lockingShift = false;
                     m_insertMode = m_sideMargins = false;
                 }
             }
@@ -258,26 +264,50 @@ void TerminalStreamRewriter::appendText(const char *begin, const char *end, QByt
     bool lineDrawing = inUse() == '0';
     // A run starts after an ASCII byte (never amid a character of several bytes).
     char *runStart = start == 0 || static_cast<unsigned char>(output.at(start - 1)) < 0x80 ? first : nullptr;
+    bool ascii = true;
     const auto endRun = [&](char *at) {
-        if (runStart && at - runStart >= MinTextRun && inUse() == 'B' && !m_insertMode && !m_sideMargins)
-            m_runs.push_back({runStart - output.data(), at - runStart});
+        if (runStart && at - runStart >= MinTextRun && inUse() == 'B' && !m_insertMode && !m_sideMargins &&
+            !m_lockingShift)
+            m_runs.push_back({runStart - output.data(), at - runStart, ascii});
+        runStart = nullptr;
+        ascii = true;
     };
     for (char *p = first; p < stop; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c < 0x7F) {
-            if (!runStart)
-                runStart = p;
-            if (c == '_' && lineDrawing)
-                *p = ' ';
+        if (c < 0x20 || c == 0x7F) {
+            endRun(p);
+            runStart = p + 1;
+            // Shift Out and Shift In choose between G0 and G1.
+            if (c == 0x0E || c == 0x0F) {
+                m_shifted = c == 0x0E;
+                lineDrawing = inUse() == '0';
+            }
             continue;
         }
-        endRun(p);
-        runStart = c < 0x80 ? p + 1 : nullptr;
-        // Shift Out and Shift In choose between G0 and G1.
-        if (c == 0x0E || c == 0x0F) {
-            m_shifted = c == 0x0E;
-            lineDrawing = inUse() == '0';
+        // A character. UTF-8 is decoded whatever the character set.
+        int length = 1;
+        bool plain = true;
+        if (c >= 0x80) {
+            const TerminalText::Character character = TerminalText::plainCharacter(p, stop);
+            plain = character.bytes > 0;
+            length = plain ? character.bytes : TerminalText::sequenceLength(p, stop);
+            if (length == 0) {
+                // Malformed: what libvterm makes of it depends on the bytes that come next.
+                endRun(p);
+                m_nextToLibvterm = true;
+                continue;
+            }
         }
+        if (c == '_' && lineDrawing)
+            *p = ' ';
+        if (!plain || m_nextToLibvterm) {
+            m_nextToLibvterm = false;
+            endRun(p);
+        } else {
+            runStart = runStart ? runStart : p;
+            ascii = ascii && c < 0x80;
+        }
+        p += length - 1;
     }
     endRun(stop);
 }

@@ -25,8 +25,9 @@
 // - it loses an OSC string split between two writes, and a combining mark whose UTF-8 bytes are
 //   split: both are held back until complete.
 // It also notes how each colour query (OSC 4, 10, 11, 12) was ended, BEL or ST, for the answer,
-// and where plain text runs: printable ASCII in the ASCII set, outside insert mode and side
-// margins, which the emulator can put on the screen without libvterm's work per character.
+// and where plain text runs: printable ASCII in the ASCII set and the plain characters of UTF-8
+// (see TerminalText), outside insert mode and side margins, which the emulator can put on the
+// screen without libvterm's work per character.
 // Everything else passes through unchanged, including sequences split between two chunks.
 class TerminalStreamRewriter {
 public:
@@ -43,10 +44,11 @@ public:
     // (CSI 3J, which libvterm ignores and leaves out of the output), in order.
     QList<qsizetype> takeScrollbackErasures();
 
-    // A run of printable ASCII characters in the output, at least MinTextRun long.
+    // A run of plain characters (see TerminalText) in the output, at least MinTextRun bytes long.
     struct TextRun {
         qsizetype offset;
         qsizetype length;
+        bool ascii; // printable ASCII only: a byte is a character one column wide
     };
     static constexpr qsizetype MinTextRun = 8;
     // The plain text runs of the output rewritten since the last call, in order (valid until the
@@ -116,6 +118,12 @@ private:
     Saved m_current;
     Saved m_saved;
     bool m_shifted = false; // Shift Out: G1 is in use
+    // The next character goes to libvterm: it follows a single shift (SS2, SS3), or malformed
+    // UTF-8 that libvterm's decoder may still hold.
+    bool m_nextToLibvterm = false;
+    // A locking shift to G2 or G3 (LS2, LS3, or any to the right half), which text runs do not
+    // follow, was made; until a reset.
+    bool m_lockingShift = false;
     // Modes under which text does not simply go where the cursor is.
     bool m_insertMode = false;
     bool m_sideMargins = false;

@@ -16,6 +16,7 @@ target_sources(tidewickcore PRIVATE
     terminal/TerminalScrollback.cpp terminal/TerminalScrollback.h
     terminal/TerminalSelection.cpp terminal/TerminalSelection.h
     terminal/TerminalStreamRewriter.cpp terminal/TerminalStreamRewriter.h
+    terminal/TerminalText.h
     terminal/TerminalTheme.cpp terminal/TerminalTheme.h
     terminal/TerminalView.cpp terminal/TerminalView.h
 )

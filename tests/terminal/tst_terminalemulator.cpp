@@ -1,4 +1,5 @@
 #include "TerminalEmulator.h"
+#include "TerminalText.h"
 #include "TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -27,6 +28,30 @@ private:
         for (const QList<QVariant> &arguments : spy)
             bytes += arguments.first().toByteArray();
         return bytes;
+    }
+
+    // The output one character at a time, each with the combining marks that follow it (libvterm
+    // gives a mark that arrives in a later write the width of its letter, but adds a mark's own
+    // width when they come together), and a malformed byte with the character after it (which
+    // decides where libvterm shows it); the bytes of anything else one at a time.
+    static QList<QByteArray> piecesWithoutRuns(const QByteArray &output)
+    {
+        QList<QByteArray> pieces;
+        bool glue = false;
+        for (qsizetype i = 0; i < output.size();) {
+            const auto lead = static_cast<unsigned char>(output[i]);
+            const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            const QList<uint> codepoints = QString::fromUtf8(output.mid(i, length)).toUcs4();
+            const bool valid = codepoints.size() == 1 && codepoints[0] != 0xFFFD;
+            const QByteArray character = output.mid(i, valid ? length : 1);
+            if (glue || (valid && length > 1 && QChar::isMark(codepoints[0]) && !pieces.isEmpty()))
+                pieces.last() += character;
+            else
+                pieces += character;
+            glue = lead >= 0x80 && !valid;
+            i += character.size();
+        }
+        return pieces;
     }
 
     static QStringList screenLines(const TerminalEmulator &emulator)
@@ -217,6 +242,16 @@ private slots:
             << QByteArray("\x1bPzzzzzzzzzzzz\x1b\\ok") << QByteArray("ok\n\n");
         QTest::addRow("plain text in the line-drawing set")
             << QByteArray("\x1b(0qqqqqqqqqq") << QByteArray("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n\n");
+        QTest::addRow("Chinese text wraps before a character that does not fit")
+            << QByteArray("\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d")
+            << QByteArray("\u4e2d\u6587\u5b57\u7b26\u4e32\n\u4e2d\u6587\u5b57\u7b26\u4e32\n\u4e2d");
+        QTest::addRow("Chinese text after one column leaves the last one empty")
+            << QByteArray("a\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d")
+            << QByteArray("a\u4e2d\u6587\u5b57\u7b26\n\u4e32\u4e2d\n");
+        QTest::addRow("a character after a single shift comes from G2")
+            << QByteArray("\x1b*0\x1bNqqqqqqqqqq") << QByteArray("\u2500qqqqqqqqq\n\n");
+        QTest::addRow("text after a locking shift to G2")
+            << QByteArray("\x1b*0\x1bnqqqqqqqqqq") << QByteArray("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n\n");
     }
 
     void editingSequences()
@@ -258,6 +293,11 @@ private slots:
         QTest::addRow("styles") << QByteArray(
             "\x1b[1;31mred\x1b[0m \x1b[2;3;4;7;9mall\x1b[0m \x1b[48;2;1;2;3m rgb ");
         QTest::addRow("wide characters") << QByteArray("中文 and \x1b[32m绿色\x1b[0m 😀 end");
+        QTest::addRow("combining marks") << QByteArray("cafe\xcc\x81 a\xcc\x81\xcc\x82 \xe4\xb8\xad\xcc\x81");
+        QByteArray rainbow;
+        for (int i = 0; i < 30; ++i)
+            rainbow += "\x1b[38;5;" + QByteArray::number(17 + i % 20) + 'm' + char('a' + i % 26);
+        QTest::addRow("more styles than a line looks back on") << rainbow;
     }
 
     void scrollbackKeepsEveryCell()
@@ -714,6 +754,67 @@ private slots:
         QCOMPARE(emulator.activeBufferText(), QByteArray("abcde\n\n"));
         emulator.feed("\x1b[?1049l");
         QCOMPARE(screenLines(emulator), (QStringList{"abcde", "fghij", "KL"}));
+    }
+
+    // Runs of plain text are put on the screen without libvterm's work per character: every cell
+    // (characters, widths, look, marks), every wrap and the cursor are what libvterm gives when the
+    // same output reaches it in pieces too short to form runs.
+    void plainTextRunsGiveLibvtermsCells_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addRow("ASCII over several rows") << QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(3);
+        QTest::addRow("Chinese log lines")
+            << QByteArray("2026-03-03 10:21:07 [\u4fe1\u606f] \u670d\u52a1\u5df2\u542f\u52a8\uff0c\u76d1\u542c\u7aef\u53e3 8080\uff0c"
+                          "\u5de5\u4f5c\u8fdb\u7a0b 4 \u4e2a\r\n")
+                   .repeated(3);
+        QTest::addRow("short coloured runs")
+            << QByteArray("\x1b[1;34mbin\x1b[0m  \x1b[1;32mdeploy.sh\x1b[0m  \x1b[33m\u8b66\u544a\x1b[0m\uff1a\u78c1\u76d8 "
+                          "\x1b[1;31m91%\x1b[0m\uff0c\u8bf7\u53ca\u65f6\u6e05\u7406\u65e5\u5fd7\u3002\x1b[41;97m ERROR \x1b[0m\r\n")
+                   .repeated(2);
+        QTest::addRow("over halves of wide characters")
+            << QByteArray("\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\r x\u5b57\u5b57\u5b57\u5b57abc\u5b57\u5b57\u5b57\u5b57");
+        QTest::addRow("combining marks after plain characters")
+            << QByteArray("\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2\u00e4\u00e7e\u0301\u0302 \u4e2d\u6587\u5b57\u7b26\u0301 "
+                          "\u304b\u3099\u304c\u304e\u3050\u3052\u3054\u3099 \u3000\u302a");
+        QTest::addRow("box drawing, Greek, Cyrillic, fullwidth forms")
+            << QByteArray("\u250c\u2500\u2500\u2500\u2500\u2510 \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u0420\u0443\u0441\u0441\u043a\u0438\u0439 "
+                          "\uff21\uff22\uff23\uff24\uff0c\u3002\u201c\u2026\u201d \u2588\u2592\u2591");
+        QTest::addRow("a soft hyphen, emoji and malformed UTF-8 between runs")
+            << QByteArray("abcdefgh\u00adijklmnop \U0001F600\u4e2d\u6587\u5b57\u7b26 \xe0\x82\xa0abcdefghij \xc3(xyzxyzxyz \xed\xa0\x80abcdefgh");
+        QTest::addRow("no wrap at the right edge")
+            << QByteArray("\x1b[?7l\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32 and more text than fits");
+        QTest::addRow("styles on Chinese text")
+            << QByteArray("\x1b[1;3;4;7;9;38;5;208;48;2;1;2;3m\u4e2d\u6587\u5b57\u7b26\u4e32 \x1b[2;8m\u4e2d\u6587\u5b57\u7b26\u4e32\x1b[0m");
+        QTest::addRow("scrolling region and insert mode")
+            << QByteArray("\x1b[2;3r\x1b[2;1H\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32"
+                          "\x1b[4h\x1b[1;3H\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587");
+        // Every character that may go to the screen directly, beside one that libvterm puts.
+        QByteArray plain;
+        for (char32_t c = 0xA0; c < 0x10000; ++c) {
+            if (TerminalText::plainWidth(c) > 0)
+                plain += QString::fromUcs4(&c, 1).toUtf8();
+        }
+        QTest::addRow("every plain character") << plain;
+    }
+
+    void plainTextRunsGiveLibvtermsCells()
+    {
+        QFETCH(QByteArray, output);
+        for (const QSize size : {QSize(20, 4), QSize(23, 4)}) {
+            TerminalEmulator runs(size, 5000);
+            runs.feed(output);
+            TerminalEmulator pieces(size, 5000);
+            for (const QByteArray &piece : piecesWithoutRuns(output))
+                pieces.feed(piece);
+            QCOMPARE(runs.lineCount(), pieces.lineCount());
+            for (int i = 0; i < runs.lineCount(); ++i) {
+                if (runs.line(i) != pieces.line(i))
+                    QFAIL(qPrintable(QStringLiteral("line %1 differs: %2 | %3")
+                                         .arg(i)
+                                         .arg(lineText(runs.line(i)), lineText(pieces.line(i)))));
+            }
+            QCOMPARE(runs.cursor(), pieces.cursor());
+        }
     }
 
     void largeOutputInOneFeed()
