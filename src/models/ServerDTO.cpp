@@ -34,6 +34,8 @@ ServerDTO ServerDTO::fromRecord(const Server &server)
     dto.tagIDs.reserve(tags.size());
     for (const Tag *tag : tags)
         dto.tagIDs.append(tag->id());
+    if (const Server *jump = server.jumpServer())
+        dto.jumpServerID = jump->id();
     return dto;
 }
 
@@ -49,6 +51,7 @@ void ServerDTO::write(JsonFieldWriter &writer) const
     writer.set(QLatin1StringView("groupID"), groupID);
     writer.set(QLatin1StringView("host"), host);
     writer.set(QLatin1StringView("id"), id);
+    writer.set(QLatin1StringView("jumpServerID"), jumpServerID);
     writer.set(QLatin1StringView("lastConnectedAt"), lastConnectedAt);
     writer.set(QLatin1StringView("lastLatencyMs"), lastLatencyMs);
     writer.set(QLatin1StringView("lastProbeAt"), lastProbeAt);
@@ -92,5 +95,6 @@ std::optional<ServerDTO> ServerDTO::fromJson(const QJsonValue &value)
     dto.lastLatencyMs = reader.optionalInteger(QLatin1StringView("lastLatencyMs"));
     dto.groupID = reader.optionalUuid(QLatin1StringView("groupID"));
     dto.tagIDs = reader.uuids(QLatin1StringView("tagIDs"));
+    dto.jumpServerID = reader.optionalUuid(QLatin1StringView("jumpServerID"));
     return reader.ok() ? std::optional(dto) : std::nullopt;
 }

@@ -12,7 +12,7 @@ class JsonFieldWriter;
 class Server;
 
 // A server as a backup file holds it: every stored field, the raw enumeration strings as stored,
-// and its group and tags by identifier. Never a password, and of a key only its path.
+// and its group, tags and jump host by identifier. Never a password, and of a key only its path.
 struct ServerDTO {
     QUuid id;
     QString name;
@@ -35,6 +35,8 @@ struct ServerDTO {
     std::optional<qint64> lastLatencyMs;
     std::optional<QUuid> groupID;
     QList<QUuid> tagIDs;
+    // Another server of the same file; readers that do not know the key ignore it.
+    std::optional<QUuid> jumpServerID;
 
     bool operator==(const ServerDTO &) const = default;
 

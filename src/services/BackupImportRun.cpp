@@ -127,6 +127,9 @@ Expected<bool, StoreError> BackupImportRun::step()
             return failed(added.error());
         return false;
     }
+    // Every server is in, so each may name any other. Linked in the same call as the commit: a save
+    // of the window between two steps would take the links out of the import's transaction.
+    BackupService::linkJumpServers(m_plan.newServers, m_serverFor, m_serverNamed, m_document);
     if (auto committed = m_context->commitWrite(); !committed)
         return failed(committed.error());
     m_finished = true;
@@ -166,7 +169,9 @@ Expected<void, StoreError> BackupImportRun::begin()
         return Unexpected{sessionIds.error()};
     m_usedIds = std::move(*sessionIds);
     m_usedIds.reserve(m_usedIds.size() + servers->size() + m_plan.newServers.size() + m_document.sessions.size());
-    for (const Server *server : std::as_const(*servers)) {
+    for (Server *server : std::as_const(*servers)) {
+        if (!m_serverNamed.contains(server->name()))
+            m_serverNamed.insert(server->name(), server);
         m_names.insert(server->name());
         m_usedIds.insert(server->id());
     }
@@ -192,6 +197,7 @@ Expected<void, StoreError> BackupImportRun::addServers()
         Server *server = makeServer(dto, claimIdentifier(dto.id, m_usedIds), m_groupFor, m_tagFor, *m_context);
         m_context->insert(server);
         m_serverFor.insert(dto.id, server);
+        m_serverNamed.insert(dto.name, server);
         ++m_summary.importedServers;
     }
     // The servers get their keys, which their records' rows refer to.

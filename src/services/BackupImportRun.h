@@ -60,5 +60,7 @@ private:
     QHash<QUuid, Tag *> m_tagFor;
     // The servers added, by their identifier in the file.
     QHash<QUuid, Server *> m_serverFor;
+    // Stored and added servers by name: a jump host the file names may be one the import skipped.
+    QHash<QString, Server *> m_serverNamed;
     std::unique_ptr<SessionRecord> m_sessionValues;
 };

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -229,6 +231,28 @@ Expected<void, ImportError> validate(const BackupDocument &document)
     return {};
 }
 
+qint64 linkJumpServers(const QList<ServerDTO> &planned, const QHash<QUuid, Server *> &serverFor,
+                       const QHash<QString, Server *> &serverNamed, const BackupDocument &document)
+{
+    QHash<QUuid, QString> nameOf;
+    for (const ServerDTO &server : document.servers)
+        nameOf.insert(server.id, server.name);
+    qint64 direct = 0;
+    for (const ServerDTO &dto : planned) {
+        Server *server = serverFor.value(dto.id);
+        if (!server || !dto.jumpServerID)
+            continue;
+        Server *jump = serverFor.value(*dto.jumpServerID);
+        if (!jump && nameOf.contains(*dto.jumpServerID))
+            jump = serverNamed.value(nameOf.value(*dto.jumpServerID));
+        if (jump && server->canJumpThrough(jump))
+            server->setJumpServer(jump);
+        else
+            ++direct;
+    }
+    return direct;
+}
+
 ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &existingServers)
 {
     QSet<QString> existingNames;
@@ -251,6 +275,20 @@ ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &exist
         if (plannedIds.contains(session.serverID))
             ++plan.sessionCount;
     }
+
+    // The links the import will make, tried on stand-ins of the new servers.
+    std::vector<std::unique_ptr<Server>> standIns;
+    QHash<QUuid, Server *> serverFor;
+    QHash<QString, Server *> serverNamed;
+    for (Server *server : existingServers)
+        if (!serverNamed.contains(server->name()))
+            serverNamed.insert(server->name(), server);
+    for (const ServerDTO &dto : std::as_const(plan.newServers)) {
+        standIns.push_back(std::make_unique<Server>());
+        serverFor.insert(dto.id, standIns.back().get());
+        serverNamed.insert(dto.name, standIns.back().get());
+    }
+    plan.directServers = linkJumpServers(plan.newServers, serverFor, serverNamed, document);
     return plan;
 }
 
@@ -277,7 +315,10 @@ QString confirmationMessage(const ImportPlan &plan)
         message += QStringLiteral("与 %1 条连接记录").arg(plan.sessionCount);
     if (skipped > 0)
         message += QStringLiteral("；%1 台同名服务器将跳过").arg(skipped);
-    return message + QStringLiteral("。分组与标签按名称复用。");
+    message += QStringLiteral("。分组与标签按名称复用。");
+    if (plan.directServers > 0)
+        message += QStringLiteral("%1 台服务器的跳板机不在备份中，将直接连接。").arg(plan.directServers);
+    return message;
 }
 
 QString summaryMessage(const ImportSummary &summary)

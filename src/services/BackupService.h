@@ -5,6 +5,7 @@
 #include "StoreError.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -24,6 +25,8 @@ struct ImportPlan {
     QList<ServerDTO> newServers;
     QStringList skippedServerNames;
     qint64 sessionCount = 0;
+    // New servers whose jump host is not in the file (or would close a cycle): they connect directly.
+    qint64 directServers = 0;
 
     bool operator==(const ImportPlan &) const = default;
 };
@@ -82,13 +85,21 @@ Expected<BackupDocument, ImportError> decode(const QByteArray &bytes);
 // regular file is read: a FIFO or a device is refused without waiting.
 Expected<BackupDocument, ImportError> decodeFile(const QString &path);
 Expected<void, ImportError> validate(const BackupDocument &document);
-// A server whose name is in the store, or earlier in the document, is skipped.
+// A server whose name is in the store, or earlier in the document, is skipped. A new server's jump
+// host is the server imported from that identifier, or the existing one its name resolved to.
 ImportPlan makePlan(const BackupDocument &document, const QList<Server *> &existingServers);
 // Writes the planned servers (and every group and tag of the document) in one transaction, checking
 // names and identifiers again under the store's write lock against everything any process has
 // saved; session records are written as rows, without records in memory. A failure rolls back,
 // so nothing of the import remains. All at once: BackupImportRun takes the same steps one by one.
 Expected<ImportSummary, StoreError> apply(BackupDocument document, ImportPlan plan, ModelContext &context);
+
+// Links each new server to its jump host, in the file's order: the server imported from that
+// identifier, else the server the identifier's name stands for (an existing one that made the
+// file's server skipped). Returns how many new servers named a jump host they cannot have: one
+// missing from the file, or one whose chain would pass back through them or grow too long.
+qint64 linkJumpServers(const QList<ServerDTO> &planned, const QHash<QUuid, Server *> &serverFor,
+                       const QHash<QString, Server *> &serverNamed, const BackupDocument &document);
 
 // The question put to the user before apply.
 QString confirmationMessage(const ImportPlan &plan);

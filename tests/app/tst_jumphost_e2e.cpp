@@ -1,14 +1,11 @@
-#include "PrivateKeyring.h"
+#include "SessionEndToEnd.h"
 
 #include "KeychainService.h"
 #include "LocalListener.h"
 #include "RealComponent.h"
-#include "RecordingTerminalSurface.h"
 #include "SSHCommandBuilder.h"
 #include "SshdFixture.h"
 #include "StoreFixture.h"
-#include "TerminalSessionModel.h"
-#include "TestEnvironment.h"
 
 #include <QtTest>
 
@@ -19,15 +16,11 @@
 // Servers behind jump hosts, through the session model, the pseudo-terminal, the real ssh client
 // and real sshds: the jump hosts listen on 127.0.0.2 and up, the target on 127.0.0.1, and every
 // jump host's log must show the channel it forwarded, so no test passes by connecting directly.
-class TestJumpHostEndToEnd : public QObject {
+class TestJumpHostEndToEnd : public QObject, SessionEndToEnd {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_environment;
-    std::unique_ptr<PrivateKeyring> m_keyring;
-    QString m_whyKeyringMissing;
     std::unique_ptr<ModelContainer> m_container;
     std::vector<std::unique_ptr<SshdFixture>> m_sshds;
-    RecordingTerminalSurface m_view;
     int m_folders = 0;
 
     QString folder(const QString &name) { return m_environment->path(name + QString::number(++m_folders)); }
@@ -77,41 +70,11 @@ class TestJumpHostEndToEnd : public QObject {
         return session;
     }
 
-    bool waitForTranscript(const QByteArray &text)
-    {
-        QSignalSpy fed(&m_view, &RecordingTerminalSurface::fed);
-        while (!m_view.transcript.contains(text)) {
-            if (!fed.wait(30000))
-                return false;
-        }
-        return true;
-    }
-
-    static bool waitForPhase(TerminalSessionModel &session, TerminalSessionModel::Phase phase)
-    {
-        QSignalSpy changed(&session, &TerminalSessionModel::phaseChanged);
-        while (session.phase() != phase) {
-            if (!changed.wait(30000))
-                return false;
-        }
-        return true;
-    }
-
-    // A PAM stack that appends every password it is given to the file, then lets pam_unix or
-    // anything pass.
+    // With its recording script in a folder of its own.
     QString recordingPamStack(const QString &received, bool realPasswords)
     {
-        const QString recorder = folder(QStringLiteral("recorder")) + QStringLiteral(".sh");
-        QFile script(recorder);
-        script.open(QIODevice::WriteOnly);
-        script.write(QStringLiteral("#!/bin/sh\ncat >>'%1'\necho >>'%1'\n").arg(received).toUtf8());
-        script.close();
-        QFile::setPermissions(recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return QStringLiteral("auth optional pam_exec.so expose_authtok quiet %1\n%2"
-                              "account required pam_permit.so\nsession required pam_permit.so\n"
-                              "password required pam_deny.so\n")
-            .arg(recorder, realPasswords ? QStringLiteral("auth required pam_unix.so\n")
-                                         : QStringLiteral("auth required pam_permit.so\n"));
+        return SessionEndToEnd::recordingPamStack(folder(QStringLiteral("recorder")) + QStringLiteral(".sh"), received,
+                                                  realPasswords);
     }
 
     static QByteArray readFile(const QString &path)
@@ -122,21 +85,14 @@ class TestJumpHostEndToEnd : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_environment = std::make_unique<TestEnvironment>();
-        m_keyring = std::make_unique<PrivateKeyring>();
-        m_whyKeyringMissing = m_keyring->start();
-    }
-
-    void cleanupTestCase() { m_keyring.reset(); }
+    void initTestCase() { startKeyring(); }
+    void cleanupTestCase() { stopKeyring(); }
 
     void init()
     {
         m_container = openStore(folder(QStringLiteral("store")) + QStringLiteral("/Tidewick.sqlite"));
         QVERIFY(m_container);
-        m_view.transcript.clear();
-        m_view.texts.clear();
+        clearView();
     }
 
     void cleanup()

@@ -1,26 +1,19 @@
-#include "PrivateKeyring.h"
+#include "SessionEndToEnd.h"
 
 #include "KeychainService.h"
 #include "RealComponent.h"
-#include "RecordingTerminalSurface.h"
 #include "SshdFixture.h"
 #include "StoreFixture.h"
-#include "TerminalSessionModel.h"
-#include "TestEnvironment.h"
 
 #include <QtTest>
 
 // A password server's keyring password reaches only that server's own password prompt, through the
 // real ssh client, the askpass script and the test's own keyring: never a jump host that asks the
 // very same question, and whatever the person types at a forwarded prompt never shows.
-class TestPasswordPromptsEndToEnd : public QObject {
+class TestPasswordPromptsEndToEnd : public QObject, SessionEndToEnd {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> m_environment;
-    std::unique_ptr<PrivateKeyring> m_keyring;
-    QString m_whyKeyringMissing;
     std::unique_ptr<ModelContainer> m_container;
-    RecordingTerminalSurface m_view;
 
     // A password server for the account on the sshd's port, its password in the keyring.
     Server *passwordServer(const ThrowawayAccount &account, int port)
@@ -41,41 +34,14 @@ class TestPasswordPromptsEndToEnd : public QObject {
         return server;
     }
 
-    bool waitForTranscript(const QByteArray &text)
-    {
-        QSignalSpy fed(&m_view, &RecordingTerminalSurface::fed);
-        while (!m_view.transcript.contains(text)) {
-            if (!fed.wait(30000))
-                return false;
-        }
-        return true;
-    }
-
-    static bool waitForPhase(TerminalSessionModel &session, TerminalSessionModel::Phase phase)
-    {
-        QSignalSpy changed(&session, &TerminalSessionModel::phaseChanged);
-        while (session.phase() != phase) {
-            if (!changed.wait(30000))
-                return false;
-        }
-        return true;
-    }
-
 private slots:
-    void initTestCase()
-    {
-        m_environment = std::make_unique<TestEnvironment>();
-        m_keyring = std::make_unique<PrivateKeyring>();
-        m_whyKeyringMissing = m_keyring->start();
-    }
-
-    void cleanupTestCase() { m_keyring.reset(); }
+    void initTestCase() { startKeyring(); }
+    void cleanupTestCase() { stopKeyring(); }
 
     void init()
     {
         REQUIRE_REAL_COMPONENT(m_whyKeyringMissing);
-        m_view.transcript.clear();
-        m_view.texts.clear();
+        clearView();
     }
 
     void cleanup() { m_container.reset(); }
@@ -90,18 +56,8 @@ private slots:
         const QString folder = m_environment->path(QStringLiteral("jump"));
         QVERIFY(QDir().mkpath(folder));
         const QString received = folder + QStringLiteral("/received");
-        const QString recorder = folder + QStringLiteral("/record.sh");
-        QFile script(recorder);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\ncat >>'%1'\necho >>'%1'\n").arg(received).toUtf8());
-        script.close();
-        QFile::setPermissions(recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         SshdFixture jump;
-        REQUIRE_REAL_COMPONENT(jump.start(
-            folder, {QStringLiteral("auth optional pam_exec.so expose_authtok quiet %1\n"
-                                    "auth required pam_permit.so\naccount required pam_permit.so\n"
-                                    "session required pam_permit.so\npassword required pam_deny.so\n")
-                         .arg(recorder)}));
+        REQUIRE_REAL_COMPONENT(jump.start(folder, {recordingPamStack(folder + QStringLiteral("/record.sh"), received, false)}));
         SshdFixture target;
         REQUIRE_REAL_COMPONENT(target.start(m_environment->path(QStringLiteral("target"))));
         Server *server = passwordServer(account, target.port());

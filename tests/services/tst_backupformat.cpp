@@ -206,6 +206,7 @@ private slots:
         server.updatedAt = server.createdAt;
         server.groupID = QUuid::fromString(groupId);
         server.tagIDs = {QUuid::fromString(tagId)};
+        server.jumpServerID = QUuid::fromString(sessionId); // decoding does not check what it names
         server.expiryDate = QDateTime::fromString(QStringLiteral("1969-12-31T23:59:59Z"), Qt::ISODate);
         document.servers << server;
         document.sessions << SessionRecordDTO{QUuid::fromString(sessionId),

@@ -1,3 +1,4 @@
+#include "BackupImportRun.h"
 #include "BackupService.h"
 #include "StoreDump.h"
 #include "TestEnvironment.h"
@@ -296,6 +297,115 @@ private slots:
         for (int i = 0; i < skipped; ++i)
             plan.skippedServerNames << QStringLiteral("s");
         QCOMPARE(BackupService::confirmationMessage(plan), message);
+    }
+
+    // A backup of servers a, b, c and web ("web" is already in the store) whose jump hosts are
+    // given as "a>b" (a through b; x is a server the file does not hold): the links the import
+    // makes, and how many new servers the plan says connect directly.
+    void jumpHostsOfABackup_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("imported");
+        QTest::addColumn<int>("direct");
+        QTest::addRow("jump host in the file") << QStringList{"a>b"} << "a>b" << 0;
+        QTest::addRow("a chain in the file") << QStringList{"a>b", "b>c"} << "a>b b>c" << 0;
+        QTest::addRow("jump host skipped by name: the stored one") << QStringList{"a>web"} << "a>web" << 0;
+        QTest::addRow("jump host not in the file") << QStringList{"a>x", "b>c"} << "b>c" << 1;
+        QTest::addRow("a cycle keeps its first link") << QStringList{"a>b", "b>c", "c>a"} << "a>b b>c" << 1;
+        QTest::addRow("a server through itself") << QStringList{"a>a"} << "" << 1;
+    }
+    void jumpHostsOfABackup()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, imported);
+        QFETCH(int, direct);
+        const QHash<QString, QUuid> ids{{"a", uuid("00000000-0000-0000-0000-0000000000a1")},
+                                        {"b", uuid("00000000-0000-0000-0000-0000000000b1")},
+                                        {"c", uuid("00000000-0000-0000-0000-0000000000c1")},
+                                        {"web", uuid("00000000-0000-0000-0000-0000000000d1")},
+                                        {"x", uuid("00000000-0000-0000-0000-0000000000e1")}};
+        BackupDocument document;
+        for (const char *name : {"a", "b", "c", "web"}) {
+            ServerDTO dto = serverDTO("00000000-0000-0000-0000-000000000000", QString::fromLatin1(name));
+            dto.id = ids.value(QString::fromLatin1(name));
+            for (const QString &link : std::as_const(links)) {
+                if (link.section('>', 0, 0) == QLatin1String(name))
+                    dto.jumpServerID = ids.value(link.section('>', 1));
+            }
+            document.servers << dto;
+        }
+        auto store = openStore(storePath("target"));
+        addServer(*store->mainContext(), QStringLiteral("web"));
+        QVERIFY(store->mainContext()->save());
+
+        const BackupService::ImportPlan plan = BackupService::makePlan(document, all<Server>(*store->mainContext()));
+        QCOMPARE(plan.directServers, direct);
+        QCOMPARE(BackupService::confirmationMessage(plan).contains(
+                     QStringLiteral("%1 台服务器的跳板机不在备份中，将直接连接。").arg(direct)),
+                 direct > 0);
+        QVERIFY(BackupService::apply(document, plan, *store->mainContext()));
+        store.reset();
+        store = openStore(storePath("target"));
+        QStringList found;
+        for (const Server *server : all<Server>(*store->mainContext())) {
+            if (server->jumpServer())
+                found << server->name() + ">" + server->jumpServer()->name();
+        }
+        found.sort();
+        QCOMPARE(found.join(' '), imported);
+    }
+
+    // A server added in the import's first step may go through one added in a later step, and back.
+    void jumpHostsAcrossImportSteps()
+    {
+        BackupDocument document;
+        const qsizetype count = BackupImportRun::rowsPerStep + 2;
+        for (qsizetype i = 0; i < count; ++i) {
+            ServerDTO dto = serverDTO("00000000-0000-0000-0000-000000000000", QStringLiteral("s%1").arg(i));
+            dto.id = QUuid::createUuid();
+            document.servers << dto;
+        }
+        document.servers.first().jumpServerID = document.servers.last().id;
+        document.servers.last().jumpServerID = document.servers[1].id;
+        auto store = openStore(storePath("target"));
+        const auto plan = BackupService::makePlan(document, {});
+        QCOMPARE(plan.directServers, 0);
+        QVERIFY(BackupService::apply(document, plan, *store->mainContext()));
+        store.reset();
+        store = openStore(storePath("target"));
+        QStringList found;
+        for (const Server *server : all<Server>(*store->mainContext())) {
+            if (server->jumpServer())
+                found << server->name() + ">" + server->jumpServer()->name();
+        }
+        found.sort();
+        const QString last = QStringLiteral("s%1").arg(count - 1);
+        QCOMPARE(found, (QStringList{"s0>" + last, last + ">s1"}));
+    }
+
+    // The relation goes out as the jump host's identifier, only where there is one, and comes back.
+    void jumpHostRoundTrip()
+    {
+        auto source = openStore(storePath("source"));
+        Server *jump = addServer(*source->mainContext(), QStringLiteral("bastion"));
+        addServer(*source->mainContext(), QStringLiteral("app"))->setJumpServer(jump);
+        QVERIFY(source->mainContext()->save());
+        auto document = BackupService::makeDocument(*source->mainContext());
+        QVERIFY(document);
+        const QByteArray json = BackupService::encode(*document);
+        QCOMPARE(json.count("\"jumpServerID\""), 1);
+        QVERIFY(json.contains("\"jumpServerID\": \"" + jump->id().toString(QUuid::WithoutBraces).toUpper().toLatin1() + '"'));
+        auto decoded = BackupService::decode(json);
+        QVERIFY(decoded);
+        auto target = openStore(storePath("target"));
+        const auto plan = BackupService::makePlan(*decoded, {});
+        QVERIFY(BackupService::apply(*decoded, plan, *target->mainContext()));
+        QStringList found;
+        for (const Server *server : all<Server>(*target->mainContext())) {
+            if (server->jumpServer())
+                found << server->name() + ">" + server->jumpServer()->name();
+        }
+        QCOMPARE(found, QStringList{"app>bastion"});
     }
 
     void importingTheSameFileTwiceAddsNothing()
