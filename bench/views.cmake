@@ -7,6 +7,7 @@ target_include_directories(bench_views_models PRIVATE ${CMAKE_CURRENT_SOURCE_DIR
 qt_add_executable(views_harness
     views/views_harness.cpp views/ViewBenches.h views/FrameClock.h views/MarkdownSample.h
     views/DetailBench.cpp views/PaletteBench.cpp views/TerminalBench.cpp views/ExchangeBench.cpp
+    views/TerminalWindowsBench.cpp
 )
 target_link_libraries(views_harness PRIVATE tidewickcore tidewickcoreplugin Qt6::Test)
 target_include_directories(views_harness PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support

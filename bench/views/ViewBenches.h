@@ -7,6 +7,7 @@ namespace ViewBenches {
 int detail();
 int palette();
 int terminal(int runs);
+int terminalWindows(int count);
 int exportBackup(const char *file);
 int importBackup(const char *file);
 

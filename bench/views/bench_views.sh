@@ -4,6 +4,8 @@
 #   - command palette: keystroke to the frame with the new results; Ctrl+N to the editor's frame;
 #   - terminal pane: Ctrl+Enter to the first remote byte drawn, sshd on 127.0.0.1, beside xterm
 #     running the same ssh;
+#   - terminal windows: Ctrl+Shift+Enter to a new window's first frame, and the resident memory
+#     each of ten windows adds;
 #   - settings: backup export and import of 10,000 servers with 100,000 session records, beside
 #     the backup service alone, and the longest gap between frames meanwhile.
 # xterm is only a benchmark peer: installed here when missing (as root), else skipped.
@@ -31,6 +33,7 @@ part detail
 part palette
 install_peer xterm
 part terminal "$runs"
+part windows 10
 part export "$work/backup.json"
 [[ -s $work/backup.json ]] && part import "$work/backup.json"
 exit "$status"

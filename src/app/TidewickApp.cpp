@@ -8,8 +8,10 @@
 #include "ModelContext.h"
 #include "Persistence.h"
 #include "RunningInstance.h"
+#include "SessionEndReason.h"
 #include "SettingsStore.h"
 #include "StoreFailureBox.h"
+#include "TerminalWindows.h"
 #include "TrayIcon.h"
 
 #include <QApplication>
@@ -56,7 +58,8 @@ int reportUnopenableStore(int &argc, char **argv, const StoreError &error)
 
 TidewickApp::TidewickApp(std::unique_ptr<ModelContainer> container, Preferences preferences, QObject *parent)
     : QObject(parent), m_container(std::move(container)), m_store(new AppStore(this)),
-      m_settings(new SettingsStore(std::move(preferences), this))
+      m_settings(new SettingsStore(std::move(preferences), this)),
+      m_terminalWindows(new TerminalWindows(m_container->mainContext(), m_settings, this))
 {
     Q_ASSERT(!s_instance);
     s_instance = this;
@@ -131,6 +134,7 @@ TidewickApp *TidewickApp::create(QQmlEngine *engine, QJSEngine *)
 {
     QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
     s_instance->m_engine = engine;
+    s_instance->m_terminalWindows->setEngine(engine);
     return s_instance;
 }
 
@@ -173,23 +177,50 @@ void TidewickApp::showMainWindow()
     m_mainWindow->requestActivate();
 }
 
+void TidewickApp::requestQuit()
+{
+    const int live = m_terminalWindows->liveCount();
+    if (live == 0) {
+        quitNow();
+        return;
+    }
+    showMainWindow();
+    emit quitConfirmationRequested(TerminalWindows::quitQuestion(live));
+}
+
+void TidewickApp::quitNow()
+{
+    m_terminalWindows->endAll(SessionEndReason::appQuit);
+    QCoreApplication::quit();
+}
+
 void TidewickApp::integrateWithDesktop(QWindow *mainWindow)
 {
     m_mainWindow = mainWindow;
     if (!mainWindow)
         return;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        QObject::connect(mainWindow, &QWindow::visibleChanged, qApp, [](bool visible) {
-            if (!visible)
+        // Without a tray the process ends with its last window: the main window, or the last
+        // terminal window once the main window was closed.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const auto quitWhenNoWindowShows = [this] {
+            if (m_mainWindow && !m_mainWindow->isVisible() && m_terminalWindows->count() == 0)
                 QCoreApplication::quit();
-        });
+        };
+        QObject::connect(mainWindow, &QWindow::visibleChanged, this, quitWhenNoWindowShows);
+        QObject::connect(m_terminalWindows, &TerminalWindows::windowsChanged, this, quitWhenNoWindowShows);
         return;
     }
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_tray =
         std::make_unique<TrayIcon>(m_store, context(),
                                    TrayMenu::Hooks{[this] { showMainWindow(); }, [this] { showSettings(); },
-                                                   [] { QCoreApplication::quit(); }});
+                                                   [this] { requestQuit(); },
+                                                   [this](Server *server) { m_terminalWindows->open(server); },
+                                                   [this] {
+                                                       const QList<QQuickWindow *> open = m_terminalWindows->windows();
+                                                       return QList<QWindow *>(open.begin(), open.end());
+                                                   }});
 }
 
 ModelContext *TidewickApp::context() const

@@ -15,10 +15,12 @@ class Preferences;
 class QJSEngine;
 class QQmlEngine;
 class SettingsStore;
+class TerminalWindows;
 class TrayIcon;
 Q_MOC_INCLUDE("AppStore.h")
 Q_MOC_INCLUDE("ModelContext.h")
 Q_MOC_INCLUDE("SettingsStore.h")
+Q_MOC_INCLUDE("TerminalWindows.h")
 
 // The application object: holds the store, the settings and the model container for the life of
 // the process and hands the same instances to every window. QML reaches it as the singleton App.
@@ -30,6 +32,7 @@ class TidewickApp : public QObject {
     Q_PROPERTY(SettingsStore *settings READ settings CONSTANT)
     Q_PROPERTY(ModelContext *context READ context CONSTANT)
     Q_PROPERTY(QString storeLocation READ storeLocation CONSTANT)
+    Q_PROPERTY(TerminalWindows *terminalWindows READ terminalWindows CONSTANT)
 
 public:
     TidewickApp(std::unique_ptr<ModelContainer> container, Preferences preferences, QObject *parent = nullptr);
@@ -51,15 +54,27 @@ public:
     SettingsStore *settings() const { return m_settings; }
     ModelContext *context() const;
     QString storeLocation() const;
+    TerminalWindows *terminalWindows() const { return m_terminalWindows; }
 
     // Shows the settings window (created on first use) and brings it to the front.
     Q_INVOKABLE void showSettings();
     // Shows the main window again (also after it was closed) and brings it to the front.
     Q_INVOKABLE void showMainWindow();
 
+    // "退出 Tidewick" from the menu, the tray or Ctrl+Q: quits at once, or, while terminal
+    // windows still connect, shows the main window and asks once (quitConfirmationRequested).
+    Q_INVOKABLE void requestQuit();
+    // Quits now: the terminal windows' sessions end as ended by quitting, so that their windows
+    // close without asking.
+    Q_INVOKABLE void quitNow();
+
     // The tray icon where the desktop has a tray: closing the main window then only hides it.
     // Without a tray, closing the main window quits, so no invisible process is left behind.
     void integrateWithDesktop(QWindow *mainWindow);
+
+signals:
+    // The main window asks before quitting ends the running sessions of terminal windows.
+    void quitConfirmationRequested(const QString &message);
 
 private:
     static TidewickApp *s_instance;
@@ -67,6 +82,7 @@ private:
     std::unique_ptr<ModelContainer> m_container;
     AppStore *m_store;
     SettingsStore *m_settings;
+    TerminalWindows *m_terminalWindows;
     QPointer<QQmlEngine> m_engine;
     QPointer<QWindow> m_settingsWindow;
     QPointer<QWindow> m_mainWindow;

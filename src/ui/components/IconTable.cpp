@@ -11,7 +11,7 @@ struct Entry {
 };
 
 // Adwaita has no counterpart for a few symbols; those are drawn by us in the same 16-px style.
-constexpr std::array<Entry, 32> entries{{
+constexpr std::array<Entry, 33> entries{{
     {"checkmark", "object-select-symbolic", nullptr},
     {"checkmark.circle", nullptr, "checkmark.circle.svg"},
     {"chevron.up.chevron.down", nullptr, "chevron.up.chevron.down.svg"},
@@ -26,6 +26,7 @@ constexpr std::array<Entry, 32> entries{{
     {"info.circle", "help-about-symbolic", nullptr},
     {"internaldrive", "drive-harddisk-symbolic", nullptr},
     {"line.3.horizontal.decrease.circle", nullptr, "line.3.horizontal.decrease.circle.svg"},
+    {"macwindow.badge.plus", "window-new-symbolic", nullptr},
     {"magnifyingglass", "system-search-symbolic", nullptr},
     {"plus", "list-add-symbolic", nullptr},
     {"server.rack", nullptr, "server.rack.svg"},

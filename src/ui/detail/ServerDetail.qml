@@ -20,6 +20,7 @@ Item {
     readonly property bool probedWithoutAnswer: server.lastProbeAt !== undefined && server.lastLatencyMs === undefined
 
     function connect() { App.store.openTerminal(detail.server) }
+    function connectInNewWindow() { App.terminalWindows.open(detail.server) }
     function copyCommand() { actions.copy(detail.server.sshCommand, "已复制 ssh 命令") }
     function edit() {
         App.store.editingServer = detail.server
@@ -67,6 +68,7 @@ Item {
 
     // The detail is disabled under a terminal pane, and so are these.
     Shortcut { sequences: ["Ctrl+Return", "Ctrl+Enter"]; enabled: detail.enabled; onActivated: detail.connect() }
+    Shortcut { sequences: ["Ctrl+Shift+Return", "Ctrl+Shift+Enter"]; enabled: detail.enabled; onActivated: detail.connectInNewWindow() }
     Shortcut { sequence: "Ctrl+Alt+C"; enabled: detail.enabled; onActivated: detail.copyCommand() }
     Shortcut { sequence: "Ctrl+E"; enabled: detail.enabled; onActivated: detail.edit() }
 
@@ -541,7 +543,14 @@ Item {
     PopupMenu {
         id: moreMenu
         objectName: "moreMenu"
-        implicitWidth: 180
+        implicitWidth: 200
+        PopupMenuItem {
+            objectName: "connectInNewWindow"
+            text: "在新窗口中连接"
+            shortcutText: "Ctrl+Shift+Enter"
+            onTriggered: detail.connectInNewWindow()
+        }
+        MenuSeparator {}
         PopupMenuItem { text: "复制主机地址"; onTriggered: actions.copy(detail.server.host, "已复制主机地址") }
         PopupMenuItem { text: "复制登录用户"; onTriggered: actions.copy(detail.server.username, "已复制登录用户") }
         PopupMenuItem {

@@ -11,10 +11,18 @@ Item {
 
     objectName: "commandPalette"
 
+    function choose(event) {
+        if (event.modifiers & Qt.ShiftModifier)
+            paletteModel.chooseHighlightedInNewWindow()
+        else
+            paletteModel.chooseHighlighted()
+    }
+
     PaletteModel {
         id: paletteModel
         servers: palette.servers
         store: App.store
+        terminalWindows: App.terminalWindows
     }
 
     Rectangle {
@@ -95,8 +103,9 @@ Item {
                     onTextEdited: paletteModel.query = text
                     Keys.onUpPressed: paletteModel.move(-1)
                     Keys.onDownPressed: paletteModel.move(1)
-                    Keys.onReturnPressed: paletteModel.chooseHighlighted()
-                    Keys.onEnterPressed: paletteModel.chooseHighlighted()
+                    // Shift+Return opens the server's terminal in a window of its own as well.
+                    Keys.onReturnPressed: (event) => palette.choose(event)
+                    Keys.onEnterPressed: (event) => palette.choose(event)
                     Keys.onEscapePressed: paletteModel.close()
                     // Typing works at once, also when the terminal held the focus. A palette
                     // reopened while it still fades out starts again empty.
@@ -185,6 +194,7 @@ Item {
 
                 PaletteKeyHint { key: "↑ ↓"; label: "选择" }
                 PaletteKeyHint { key: "↵"; label: "打开" }
+                PaletteKeyHint { key: "Shift+↵"; label: "新窗口连接" }
                 PaletteKeyHint { key: "Ctrl+K"; label: "关闭" }
                 Item { Layout.fillWidth: true }
                 Text {

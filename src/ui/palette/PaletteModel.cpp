@@ -3,6 +3,7 @@
 #include "AppStore.h"
 #include "LiveQuery.h"
 #include "Server.h"
+#include "TerminalWindows.h"
 
 PaletteModel::PaletteModel(QObject *parent) : QAbstractListModel(parent)
 {
@@ -95,6 +96,15 @@ void PaletteModel::choose(int row)
     m_store->clearFilters();
     m_store->select(server);
     m_store->setPalettePresented(false);
+}
+
+void PaletteModel::chooseHighlightedInNewWindow()
+{
+    if (m_highlighted >= count() || !m_terminalWindows)
+        return;
+    Server *server = m_results[m_highlighted];
+    choose(m_highlighted);
+    m_terminalWindows->open(server);
 }
 
 void PaletteModel::close()

@@ -8,7 +8,9 @@
 
 class AppStore;
 class LiveQuery;
+class TerminalWindows;
 Q_MOC_INCLUDE("AppStore.h")
+Q_MOC_INCLUDE("TerminalWindows.h")
 Q_MOC_INCLUDE("LiveQuery.h")
 
 // The command palette's results for its query over every server, the highlighted row, and the
@@ -18,6 +20,7 @@ class PaletteModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(LiveQuery *servers READ servers WRITE setServers NOTIFY serversChanged)
     Q_PROPERTY(AppStore *store MEMBER m_store NOTIFY storeChanged)
+    Q_PROPERTY(TerminalWindows *terminalWindows MEMBER m_terminalWindows NOTIFY terminalWindowsChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int highlighted READ highlighted NOTIFY highlightedChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -40,6 +43,8 @@ public:
     // Return: chooses the highlighted row, if any.
     Q_INVOKABLE void chooseHighlighted();
     Q_INVOKABLE void choose(int row);
+    // Shift+Return: the same choice, and the server's terminal opens in a window of its own.
+    Q_INVOKABLE void chooseHighlightedInNewWindow();
     Q_INVOKABLE void close();
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -49,6 +54,7 @@ public:
 signals:
     void serversChanged();
     void storeChanged();
+    void terminalWindowsChanged();
     void queryChanged();
     void highlightedChanged();
     void countChanged();
@@ -60,6 +66,7 @@ private:
 
     QPointer<LiveQuery> m_servers;
     QPointer<AppStore> m_store;
+    QPointer<TerminalWindows> m_terminalWindows;
     QString m_query;
     int m_highlighted = 0;
     QCollator m_collator = PaletteRanking::nameCollator();

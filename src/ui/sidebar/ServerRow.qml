@@ -13,6 +13,8 @@ ItemDelegate {
     required property string lastConnectedText
     required property bool selected
     property bool showsFocus: false
+    // The server has a terminal window open.
+    readonly property bool hasTerminalWindow: { void App.terminalWindows.count; return App.terminalWindows.hasWindow(server) }
 
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
@@ -24,10 +26,30 @@ ItemDelegate {
     text: server?.name ?? ""
     Accessible.name: text
     Accessible.description: (server?.hostLine ?? "") + "，" + (server?.environmentShortLabel ?? "") + "，" + lastConnectedText
+                            + (hasTerminalWindow ? "，已在终端窗口中打开" : "")
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: App.store.select(row.server)
     onClicked: App.store.select(row.server)
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: rowMenu.popup()
+    }
+    PopupMenu {
+        id: rowMenu
+        objectName: "serverRowMenu"
+        implicitWidth: 200
+        PopupMenuItem {
+            text: "连接"
+            onTriggered: App.store.openTerminal(row.server)
+        }
+        PopupMenuItem {
+            objectName: "rowConnectInNewWindow"
+            text: "在新窗口中连接"
+            onTriggered: App.terminalWindows.open(row.server)
+        }
+    }
 
     background: Rectangle {
         radius: 9
@@ -74,6 +96,15 @@ ItemDelegate {
                     maximumLineCount: 1
                     font: Theme.font(12.6, Font.DemiBold)
                     color: Theme.primary
+                }
+                SymbolIcon {
+                    objectName: "terminalWindowMark"
+                    visible: row.hasTerminalWindow
+                    name: "terminal"
+                    size: 11
+                    color: Theme.secondary
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "已在终端窗口中打开"
                 }
             }
             Text {

@@ -1,26 +1,23 @@
 #include "TerminalPaneController.h"
 
 #include "AppStore.h"
-#include "SessionEndReason.h"
+#include "ModelContext.h"
+#include "Server.h"
+#include "TerminalConnection.h"
 #include "TerminalSessionModel.h"
-#include "TerminalStatus.h"
+#include "TerminalWindows.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QQmlEngine>
 
 TerminalPaneController::TerminalPaneController(QObject *parent) : QObject(parent)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-TerminalPaneController::~TerminalPaneController()
-{
-    if (m_session)
-        m_session->stop(SessionEndReason::userClosed);
-}
+// The connection is a child: it goes with the pane and ends its session as closed by the user.
+TerminalPaneController::~TerminalPaneController() = default;
 
 void TerminalPaneController::setStore(AppStore *store)
 {
@@ -30,38 +27,18 @@ void TerminalPaneController::setStore(AppStore *store)
     emit storeChanged();
 }
 
+TerminalSessionModel *TerminalPaneController::session() const
+{
+    return m_connection ? m_connection->session() : nullptr;
+}
+
 void TerminalPaneController::createSession(Server *server, ModelContext *context, int connectTimeout)
 {
-    if (m_session || !server)
+    if (m_connection || !server)
         return;
-    m_session = new TerminalSessionModel(server, context, connectTimeout, this);
-    m_session->setObjectName(QStringLiteral("terminalSession"));
-    connect(m_session, &TerminalSessionModel::phaseChanged, this, &TerminalPaneController::statusChanged);
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_session,
-            [session = m_session] { session->stop(SessionEndReason::appQuit); });
-    emit sessionChanged();
-    emit statusChanged();
-}
-
-QString TerminalPaneController::phase() const
-{
-    return m_session ? m_session->phaseRaw() : QString();
-}
-
-QString TerminalPaneController::statusText() const
-{
-    return TerminalStatus::text(phase(), m_session ? m_session->failureMessage() : QString(),
-                                m_session ? m_session->exitCode() : std::nullopt);
-}
-
-QColor TerminalPaneController::statusColor() const
-{
-    return TerminalStatus::color(phase());
-}
-
-bool TerminalPaneController::canRetry() const
-{
-    return TerminalStatus::canRetry(phase());
+    m_connection = TerminalConnection::open(qmlEngine(this), server, context, connectTimeout, this);
+    if (m_connection)
+        emit connectionChanged();
 }
 
 void TerminalPaneController::closePane()
@@ -70,32 +47,39 @@ void TerminalPaneController::closePane()
         m_store->setTerminalServer(nullptr);
 }
 
-void TerminalPaneController::copyTerminal()
+void TerminalPaneController::moveToWindow()
 {
-    const QString text = m_session ? m_session->copyBuffer() : QString();
-    if (text.isEmpty()) {
-        if (m_store)
-            m_store->showFailure(QStringLiteral("终端暂无内容"));
+    if (!m_connection || !m_windows)
+        return;
+    TerminalConnection *moving = m_connection;
+    m_connection = nullptr;
+    emit connectionChanged();
+    if (!m_windows->adopt(moving)) {
+        // No window could be made: the session stays in the pane.
+        m_connection = moving;
+        emit connectionChanged();
         return;
     }
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-    if (m_store)
-        m_store->showToast(QStringLiteral("已复制终端内容"));
+    closePane();
 }
 
-void TerminalPaneController::beep() const
+void TerminalPaneController::copyTerminal()
 {
-    QApplication::beep();
+    const bool copied = m_connection && m_connection->copyToClipboard();
+    if (!m_store)
+        return;
+    if (copied)
+        m_store->showToast(QStringLiteral("已复制终端内容"));
+    else
+        m_store->showFailure(QStringLiteral("终端暂无内容"));
 }
 
 bool TerminalPaneController::eventFilter(QObject *watched, QEvent *event)
 {
-    // Ctrl+Shift+W closes the pane from every window of the application; the terminal itself
-    // keeps the plain Ctrl+W for the shell. Only the window's own event is handled, not the copy
-    // each item on the way receives.
-    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+    // Ctrl+Shift+W closes the pane from every window of the application but a terminal window,
+    // which it closes instead; the terminal itself keeps the plain Ctrl+W for the shell. Only the
+    // window's own event is handled, not the copy each item on the way receives.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType() && !TerminalWindows::isTerminalWindow(watched)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if (key->key() == Qt::Key_W && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {

@@ -4,8 +4,10 @@
 #include "ModelContext.h"
 #include "RecentServers.h"
 #include "Server.h"
+#include "TerminalWindows.h"
 
 #include <QFont>
+#include <QWindow>
 
 TrayMenu::TrayMenu(AppStore *store, ModelContext *context, Hooks hooks, QObject *parent)
     : QObject(parent), m_store(store), m_context(context), m_hooks(std::move(hooks))
@@ -21,7 +23,10 @@ TrayMenu::~TrayMenu() = default;
 void TrayMenu::rebuild()
 {
     m_menu.clear();
-    addServerEntries();
+    const QList<Server *> recent = recentServers();
+    addServerEntries(recent);
+    addNewWindowEntries(recent);
+    addOpenTerminalEntries();
     m_menu.addSeparator();
     m_menu.addAction(QStringLiteral("新增服务器…"), this, [this] {
         m_hooks.presentMainWindow();
@@ -37,14 +42,18 @@ void TrayMenu::rebuild()
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
-void TrayMenu::addServerEntries()
+QList<Server *> TrayMenu::recentServers() const
 {
     QList<Server *> servers;
     if (m_context) {
         if (auto fetched = m_context->fetch<Server>())
             servers = *fetched;
     }
-    const QList<Server *> recent = RecentServers::pick(servers, RecentServers::trayLimit);
+    return RecentServers::pick(servers, RecentServers::trayLimit);
+}
+
+void TrayMenu::addServerEntries(const QList<Server *> &recent)
+{
     if (recent.isEmpty()) {
         m_menu.addAction(QStringLiteral("打开 Tidewick"), this, [this] { m_hooks.presentMainWindow(); });
         return;
@@ -56,5 +65,31 @@ void TrayMenu::addServerEntries()
             if (m_store && target)
                 m_store->openTerminal(target);
         });
+    }
+}
+
+void TrayMenu::addNewWindowEntries(const QList<Server *> &recent)
+{
+    if (recent.isEmpty() || !m_hooks.connectInNewWindow)
+        return;
+    QMenu *submenu = m_menu.addMenu(QStringLiteral("在新窗口中连接"));
+    for (Server *server : recent) {
+        QPointer<Server> target(server);
+        submenu->addAction(server->name() + QStringLiteral(" · ") + server->hostLine(), this, [this, target] {
+            if (target)
+                m_hooks.connectInNewWindow(target);
+        });
+    }
+}
+
+void TrayMenu::addOpenTerminalEntries()
+{
+    const QList<QWindow *> windows = m_hooks.openTerminals ? m_hooks.openTerminals() : QList<QWindow *>();
+    if (windows.isEmpty())
+        return;
+    QMenu *submenu = m_menu.addMenu(QStringLiteral("已打开的终端"));
+    for (QWindow *window : windows) {
+        QPointer<QWindow> target(window);
+        submenu->addAction(window->title(), this, [target] { TerminalWindows::raise(target); });
     }
 }

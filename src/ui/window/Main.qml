@@ -102,6 +102,23 @@ ApplicationWindow {
         onDismissed: App.store.isSSHImportPresented = false
     }
 
+    // Quitting ends the sessions of the terminal windows too: asked once, for all of them.
+    AlertDialog {
+        id: quitConfirm
+        objectName: "quitConfirm"
+        title: "退出 Tidewick？"
+        confirmText: "退出"
+        destructive: true
+        onAccepted: App.quitNow()
+    }
+    Connections {
+        target: App
+        function onQuitConfirmationRequested(message) {
+            quitConfirm.message = message
+            quitConfirm.open()
+        }
+    }
+
     WindowCommands {
         window: window
         enabled: !window.sheetPresented

@@ -114,6 +114,47 @@ private slots:
         QCOMPARE(fixture.store.selectedServerID(), server->id());
     }
 
+    // With terminal windows: the recent servers again under "在新窗口中连接", and the open windows
+    // under "已打开的终端", where choosing one raises it and leaves the main window alone.
+    void terminalWindowEntries()
+    {
+        TestEnvironment environment;
+        auto container = openStore(environment.path("store.sqlite"));
+        AppStore store;
+        store.observe(container->mainContext());
+        QWindow mainWindow;
+        QWindow terminal;
+        terminal.setTitle(QStringLiteral("web — Tidewick"));
+        QList<Server *> openedInWindows;
+        TrayMenu tray{&store, container->mainContext(),
+                      TrayMenu::Hooks{[&] { mainWindow.show(); }, [] {}, [] {},
+                                      [&](Server *server) { openedInWindows << server; },
+                                      [&] { return QList<QWindow *>{&terminal}; }}};
+        auto *server = new Server;
+        server->setName(QStringLiteral("web"));
+        server->setHost(QStringLiteral("192.0.2.3"));
+        server->setUsername(QStringLiteral("deploy"));
+        server->setLastConnectedAt(utc("2026-03-01T08:00:00.000Z"));
+        container->mainContext()->insert(server);
+
+        emit tray.menu()->aboutToShow();
+        const QList<QAction *> actions = tray.menu()->actions();
+        QCOMPARE(actions.at(1)->text(), QStringLiteral("在新窗口中连接"));
+        QCOMPARE(actions.at(2)->text(), QStringLiteral("已打开的终端"));
+        QVERIFY(actions.at(3)->isSeparator());
+        actions.at(1)->menu()->actions().front()->trigger();
+        QCOMPARE(openedInWindows, QList<Server *>{server});
+        QCOMPARE(store.terminalServer(), nullptr);
+
+        const QList<QAction *> windows = actions.at(2)->menu()->actions();
+        QCOMPARE(windows.size(), 1);
+        QCOMPARE(windows.front()->text(), QStringLiteral("web — Tidewick"));
+        windows.front()->trigger();
+        QVERIFY(terminal.isVisible());
+        QVERIFY(!mainWindow.isVisible());
+        store.observe(nullptr);
+    }
+
     void theOtherEntries()
     {
         Fixture fixture;

@@ -1,6 +1,8 @@
 #include "AccessibleTree.h"
+#include "LocalListener.h"
 #include "RealComponent.h"
 #include "SampleInventory.h"
+#include "TerminalWindows.h"
 #include "WindowFixture.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -120,6 +122,33 @@ private slots:
         QVERIFY2(open->find(QStringLiteral("list item"), QStringLiteral("不使用")), "不使用 is not in the tree");
         QVERIFY2(!open->findAll([](const AccessibleNode &node) { return node.name == QStringLiteral("搜索跳板机"); }).isEmpty(),
                  "the search is not named");
+    }
+
+    // A terminal window is a window of its own in the tree, named by its title, with its controls
+    // named; the server's row tells that it has one.
+    void aTerminalWindowInTheTree()
+    {
+        LocalListener closed(false);
+        WindowFixture window(sample);
+        QVERIFY(window.show());
+        Server *server = window.store()->filteredServers().first();
+        // Only this machine is ever connected to: a closed port of 127.0.0.1.
+        server->setHost(QStringLiteral("127.0.0.1"));
+        server->setPort(closed.port());
+        QVERIFY(window.app()->terminalWindows()->open(server));
+        const QString title = server->name() + QStringLiteral(" — Tidewick");
+        const std::optional<AccessibleNode> tree = AccessibleTree::read([&](const AccessibleNode &tree) {
+            const AccessibleNode *frame = tree.find(QStringLiteral("frame"), title);
+            return frame && frame->find(QStringLiteral("terminal"), QStringLiteral("终端"));
+        });
+        QVERIFY2(tree, "the terminal window is not in the tree with its terminal");
+        const AccessibleNode *frame = tree->find(QStringLiteral("frame"), title);
+        for (const QString &button : {QStringLiteral("复制终端内容"), QStringLiteral("断开连接 (Ctrl+Shift+W)")})
+            QVERIFY2(frame->find(QStringLiteral("push button"), button), qPrintable(button));
+        QVERIFY(!frame->find(QStringLiteral("push button"), QStringLiteral("返回服务器详情")));
+        const AccessibleNode *row = tree->find(QStringLiteral("list item"), server->name());
+        QVERIFY(row);
+        QVERIFY2(row->description.endsWith(QStringLiteral("已在终端窗口中打开")), qPrintable(row->description));
     }
 
     void theImportResultIsInTheTree()
