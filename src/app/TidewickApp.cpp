@@ -177,15 +177,14 @@ void TidewickApp::showMainWindow()
     m_mainWindow->requestActivate();
 }
 
-void TidewickApp::requestQuit()
+bool TidewickApp::requestQuit()
 {
     const int live = m_terminalWindows->liveCount();
-    if (live == 0) {
-        quitNow();
-        return;
-    }
+    if (live == 0)
+        return true;
     showMainWindow();
     emit quitConfirmationRequested(TerminalWindows::quitQuestion(live));
+    return false;
 }
 
 void TidewickApp::quitNow()
@@ -215,7 +214,10 @@ void TidewickApp::integrateWithDesktop(QWindow *mainWindow)
     m_tray =
         std::make_unique<TrayIcon>(m_store, context(),
                                    TrayMenu::Hooks{[this] { showMainWindow(); }, [this] { showSettings(); },
-                                                   [this] { requestQuit(); },
+                                                   [this] {
+                                                       if (requestQuit())
+                                                           quitNow();
+                                                   },
                                                    [this](Server *server) { m_terminalWindows->open(server); },
                                                    [this] {
                                                        const QList<QQuickWindow *> open = m_terminalWindows->windows();

@@ -61,9 +61,10 @@ public:
     // Shows the main window again (also after it was closed) and brings it to the front.
     Q_INVOKABLE void showMainWindow();
 
-    // "退出 Tidewick" from the menu, the tray or Ctrl+Q: quits at once, or, while terminal
-    // windows still connect, shows the main window and asks once (quitConfirmationRequested).
-    Q_INVOKABLE void requestQuit();
+    // "退出 Tidewick" from the menu, the tray or Ctrl+Q: true when nothing runs in a terminal
+    // window and the caller may quit at once; else the main window shows and asks once
+    // (quitConfirmationRequested).
+    Q_INVOKABLE bool requestQuit();
     // Quits now: the terminal windows' sessions end as ended by quitting, so that their windows
     // close without asking.
     Q_INVOKABLE void quitNow();

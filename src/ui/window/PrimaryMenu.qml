@@ -49,7 +49,7 @@ IconButton {
             objectName: "quitCommand"
             text: "退出 Tidewick"
             shortcutText: "Ctrl+Q"
-            onTriggered: App.requestQuit()
+            onTriggered: if (App.requestQuit()) Qt.quit()
         }
     }
 }

@@ -30,7 +30,7 @@ Item {
     }
     Shortcut {
         sequence: "Ctrl+Q"
-        onActivated: App.requestQuit()
+        onActivated: if (App.requestQuit()) Qt.quit()
     }
     // Escape in a text field clears or leaves that field; it never closes the terminal pane.
     readonly property bool editingText: window.activeFocusItem instanceof TextInput

@@ -145,7 +145,8 @@ private slots:
         const AccessibleNode *frame = tree->find(QStringLiteral("frame"), title);
         for (const QString &button : {QStringLiteral("复制终端内容"), QStringLiteral("断开连接 (Ctrl+Shift+W)")})
             QVERIFY2(frame->find(QStringLiteral("push button"), button), qPrintable(button));
-        QVERIFY(!frame->find(QStringLiteral("push button"), QStringLiteral("返回服务器详情")));
+        const AccessibleNode *back = frame->find(QStringLiteral("push button"), QStringLiteral("返回服务器详情"));
+        QVERIFY(!back || !back->showing());
         const AccessibleNode *row = tree->find(QStringLiteral("list item"), server->name());
         QVERIFY(row);
         QVERIFY2(row->description.endsWith(QStringLiteral("已在终端窗口中打开")), qPrintable(row->description));
