@@ -152,6 +152,18 @@ private:
         return records ? *records : QList<R *>();
     }
 
+    // Every stored "server>jump host" link, sorted.
+    static QStringList jumpLinks(ModelContext &context)
+    {
+        QStringList found;
+        for (const Server *server : all<Server>(context)) {
+            if (server->jumpServer())
+                found << server->name() + ">" + server->jumpServer()->name();
+        }
+        found.sort();
+        return found;
+    }
+
 private slots:
     void init() { m_environment = std::make_unique<TestEnvironment>(); }
 
@@ -346,12 +358,7 @@ private slots:
         QVERIFY(BackupService::apply(document, plan, *store->mainContext()));
         store.reset();
         store = openStore(storePath("target"));
-        QStringList found;
-        for (const Server *server : all<Server>(*store->mainContext())) {
-            if (server->jumpServer())
-                found << server->name() + ">" + server->jumpServer()->name();
-        }
-        found.sort();
+        const QStringList found = jumpLinks(*store->mainContext());
         QCOMPARE(found.join(' '), imported);
     }
 
@@ -373,12 +380,7 @@ private slots:
         QVERIFY(BackupService::apply(document, plan, *store->mainContext()));
         store.reset();
         store = openStore(storePath("target"));
-        QStringList found;
-        for (const Server *server : all<Server>(*store->mainContext())) {
-            if (server->jumpServer())
-                found << server->name() + ">" + server->jumpServer()->name();
-        }
-        found.sort();
+        const QStringList found = jumpLinks(*store->mainContext());
         const QString last = QStringLiteral("s%1").arg(count - 1);
         QCOMPARE(found, (QStringList{"s0>" + last, last + ">s1"}));
     }
