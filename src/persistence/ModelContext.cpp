@@ -626,7 +626,7 @@ void ModelContext::writeHeld()
         emit heldSaveFailed(saved.error().description());
 }
 
-Expected<void, StoreError> ModelContext::writeSessionRow(const SessionRecord &values, Server *server)
+Expected<bool, StoreError> ModelContext::writeSessionRow(const SessionRecord &values, Server *server)
 {
     if (!m_writing || !server || server->storeKey() >= temporaryKeyBase)
         return Unexpected{StoreError(StoreError::Kind::writeFailed)};
@@ -642,24 +642,32 @@ Expected<void, StoreError> ModelContext::writeSessionRow(const SessionRecord &va
             columns[i]->bind(values, *statement, 2 + int(i));
     }
     statement->bindNull(1);
-    if (!statement->run())
+    if (!statement->run()) {
+        // The key is the store's own, so the only unique index a new row can meet is the
+        // identifier's.
+        if (m_database.lastFailureIsUniqueConstraint())
+            return false;
         return Unexpected{m_database.lastError(StoreError::Kind::writeFailed)};
+    }
     m_rowHistories.insert(server);
-    return {};
+    return true;
 }
 
-Expected<QSet<QUuid>, StoreError> ModelContext::storedSessionIdentifiers()
+Expected<bool, StoreError> ModelContext::isStoredSessionIdentifier(const QUuid &id)
 {
-    auto statement = m_database.prepare("SELECT id FROM " + Table::of(RecordType::session).sqlName());
+    auto statement = m_database.prepare("SELECT 1 FROM " + Table::of(RecordType::session).sqlName() + " WHERE id = ?");
     if (!statement)
         return Unexpected{statement.error()};
-    QSet<QUuid> identifiers;
-    SqliteStatement::Step step;
-    while ((step = statement->step()) == SqliteStatement::Step::row)
-        identifiers.insert(SqlCodec::read<QUuid>(*statement, 0));
-    if (step == SqliteStatement::Step::failed)
-        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
-    return identifiers;
+    SqlCodec::bind(*statement, 1, id);
+    switch (statement->step()) {
+    case SqliteStatement::Step::row:
+        return true;
+    case SqliteStatement::Step::done:
+        return false;
+    case SqliteStatement::Step::failed:
+        break;
+    }
+    return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
 }
 
 Expected<void, StoreError> ModelContext::writePending()

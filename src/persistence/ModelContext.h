@@ -84,9 +84,10 @@ public:
     // A session row written in the open write straight from its values, without a record in
     // memory (an import of millions): `values` belongs to no context and has no server; `server`
     // has been written by a step or a save. Its history is read from the file once committed.
-    Expected<void, StoreError> writeSessionRow(const SessionRecord &values, Server *server);
-    // The identifiers of the stored session records, without reading the records.
-    Expected<QSet<QUuid>, StoreError> storedSessionIdentifiers();
+    // False, with nothing written, when a stored session record has the identifier of `values`.
+    Expected<bool, StoreError> writeSessionRow(const SessionRecord &values, Server *server);
+    // Whether a stored session record has this identifier.
+    Expected<bool, StoreError> isStoredSessionIdentifier(const QUuid &id);
 
     bool hasChanges() const { return !m_pending.isEmpty(); }
 

@@ -66,6 +66,11 @@ qint64 SqliteDatabase::lastInsertedRowId() const
     return sqlite3_last_insert_rowid(m_handle);
 }
 
+bool SqliteDatabase::lastFailureIsUniqueConstraint() const
+{
+    return sqlite3_extended_errcode(m_handle) == SQLITE_CONSTRAINT_UNIQUE;
+}
+
 StoreError SqliteDatabase::lastError(StoreError::Kind kind) const
 {
     return StoreError::fromSqlite(sqlite3_extended_errcode(m_handle),

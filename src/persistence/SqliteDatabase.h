@@ -31,6 +31,9 @@ public:
     // The row id SQLite gave the last row this connection inserted.
     qint64 lastInsertedRowId() const;
 
+    // Whether the last failure was a row refused by a unique index.
+    bool lastFailureIsUniqueConstraint() const;
+
     // The connection's last failure as a store error of the given kind (or a more precise one).
     StoreError lastError(StoreError::Kind kind) const;
 

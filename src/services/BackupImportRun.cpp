@@ -8,12 +8,19 @@
 
 namespace {
 
-// The file's identifier when it is still free, a fresh one otherwise; either way it is taken.
-QUuid claimIdentifier(const QUuid &wanted, QSet<QUuid> &used)
+// The file's identifier when `used` does not hold it, a fresh one otherwise.
+QUuid unusedIdentifier(const QUuid &wanted, const QSet<QUuid> &used)
 {
     QUuid id = wanted;
     while (used.contains(id))
         id = QUuid::createUuid();
+    return id;
+}
+
+// The same, taken.
+QUuid claimIdentifier(const QUuid &wanted, QSet<QUuid> &used)
+{
+    const QUuid id = unusedIdentifier(wanted, used);
     used.insert(id);
     return id;
 }
@@ -163,12 +170,9 @@ Expected<void, StoreError> BackupImportRun::begin()
     if (!tags)
         return Unexpected{tags.error()};
     // Servers and session records share one pool of identifiers, so that no record of the import
-    // can take the identifier of any existing record.
-    auto sessionIds = m_context->storedSessionIdentifiers();
-    if (!sessionIds)
-        return Unexpected{sessionIds.error()};
-    m_usedIds = std::move(*sessionIds);
-    m_usedIds.reserve(m_usedIds.size() + servers->size() + m_plan.newServers.size() + m_document.sessions.size());
+    // can take the identifier of any existing record. The servers' are kept here; the session
+    // records' (millions) are the store's own index, asked per server and met per session row.
+    m_usedIds.reserve(servers->size() + m_plan.newServers.size());
     for (Server *server : std::as_const(*servers)) {
         if (!m_serverNamed.contains(server->name()))
             m_serverNamed.insert(server->name(), server);
@@ -194,7 +198,16 @@ Expected<void, StoreError> BackupImportRun::addServers()
         if (m_names.contains(dto.name))
             continue;
         m_names.insert(dto.name);
-        Server *server = makeServer(dto, claimIdentifier(dto.id, m_usedIds), m_groupFor, m_tagFor, *m_context);
+        QUuid id = claimIdentifier(dto.id, m_usedIds);
+        for (;;) {
+            auto taken = m_context->isStoredSessionIdentifier(id);
+            if (!taken)
+                return Unexpected{taken.error()};
+            if (!*taken)
+                break;
+            id = claimIdentifier(QUuid::createUuid(), m_usedIds);
+        }
+        Server *server = makeServer(dto, id, m_groupFor, m_tagFor, *m_context);
         m_context->insert(server);
         m_serverFor.insert(dto.id, server);
         m_serverNamed.insert(dto.name, server);
@@ -211,9 +224,16 @@ Expected<void, StoreError> BackupImportRun::addSessions()
         Server *server = m_serverFor.value(dto.serverID);
         if (!server)
             continue;
-        setValues(*m_sessionValues, dto, claimIdentifier(dto.id, m_usedIds));
-        if (auto row = m_context->writeSessionRow(*m_sessionValues, server); !row)
-            return row;
+        // A session record's identifier already stored (or repeated by the file) is refused by
+        // the store, and the row written again under a fresh one.
+        for (QUuid id = unusedIdentifier(dto.id, m_usedIds);; id = unusedIdentifier(QUuid::createUuid(), m_usedIds)) {
+            setValues(*m_sessionValues, dto, id);
+            auto row = m_context->writeSessionRow(*m_sessionValues, server);
+            if (!row)
+                return Unexpected{row.error()};
+            if (*row)
+                break;
+        }
         ++m_summary.importedSessions;
         ++written;
     }

@@ -55,6 +55,7 @@ private:
     qsizetype m_nextServer = 0;
     qsizetype m_nextSession = 0;
     QSet<QString> m_names;
+    // The identifiers of the servers, stored and imported.
     QSet<QUuid> m_usedIds;
     QHash<QUuid, ServerGroup *> m_groupFor;
     QHash<QUuid, Tag *> m_tagFor;

@@ -513,9 +513,11 @@ private slots:
         document.sessions
             << sessionDTO("00000000-0000-0000-0000-000000000032", "00000000-0000-0000-0000-000000000031")
             << sessionDTO("00000000-0000-0000-0000-000000000041", "00000000-0000-0000-0000-000000000031")
-            << sessionDTO("00000000-0000-0000-0000-000000000031", "00000000-0000-0000-0000-000000000032");
+            << sessionDTO("00000000-0000-0000-0000-000000000031", "00000000-0000-0000-0000-000000000032")
+            // The file repeats one of its own.
+            << sessionDTO("00000000-0000-0000-0000-000000000041", "00000000-0000-0000-0000-000000000032");
 
-        QCOMPARE(imported(document, context), (BackupService::ImportSummary{2, 0, 3}));
+        QCOMPARE(imported(document, context), (BackupService::ImportSummary{2, 0, 4}));
         const auto servers = all<Server>(context);
         QCOMPARE(servers.size(), 3);
         Server *restored = servers[1];
@@ -527,7 +529,7 @@ private slots:
         QCOMPARE(restored->group()->name(), QStringLiteral("新分组"));
         QVERIFY(restored->group()->id() != group->id());
         QCOMPARE(restored->sessions().size(), 2);
-        QCOMPARE(other->sessions().size(), 1);
+        QCOMPARE(other->sessions().size(), 2);
         QCOMPARE(renamed->sessions(), QList<SessionRecord *>{session});
 
         QSet<QUuid> ids;
