@@ -104,7 +104,10 @@ int runImporter(const QString &path)
         return 2;
     ModelContext *context = container->mainContext();
     BackupDocument document = steppedBackup();
-    auto plan = BackupService::makePlan(document, *context->fetch<Server>());
+    const auto servers = context->fetch<Server>();
+    if (!servers)
+        return 2;
+    auto plan = BackupService::makePlan(document, *servers);
     BackupImportRun run(std::move(document), std::move(plan), *context);
     char line[16];
     for (int step = 1;; ++step) {

@@ -23,8 +23,10 @@ class TestJumpServerStore : public QObject {
 
     static Server *named(ModelContext *context, const QString &name)
     {
-        const QList<Server *> servers = *context->fetch<Server>();
-        for (Server *server : servers) {
+        const auto servers = context->fetch<Server>();
+        if (!servers)
+            qFatal("cannot read the servers");
+        for (Server *server : *servers) {
             if (server->name() == name)
                 return server;
         }
@@ -35,8 +37,10 @@ class TestJumpServerStore : public QObject {
     static QString links(ModelContext *context)
     {
         QStringList links;
-        const QList<Server *> servers = *context->fetch<Server>();
-        for (const Server *server : servers) {
+        const auto servers = context->fetch<Server>();
+        if (!servers)
+            qFatal("cannot read the servers");
+        for (const Server *server : *servers) {
             if (server->jumpServer())
                 links << server->name() + QLatin1Char('>') + server->jumpServer()->name();
         }
