@@ -70,7 +70,8 @@ public:
     Q_INVOKABLE void quitNow();
 
     // The tray icon where the desktop has a tray: closing the main window then only hides it.
-    // Without a tray, closing the main window quits, so no invisible process is left behind.
+    // Without a tray the app ends when its last window closes (the main window, or the last
+    // terminal window after it), so no invisible process is left behind.
     void integrateWithDesktop(QWindow *mainWindow);
 
 signals:

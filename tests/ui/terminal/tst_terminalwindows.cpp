@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TidewickPlugin)
@@ -350,10 +352,67 @@ private slots:
         QCOMPARE(server->sessions().size(), 1);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->update();
-        QTest::qWait(150);
         const QImage picture = window->grabWindow();
         QDir().mkpath(QStringLiteral(TIDEWICK_SCREENSHOT_DIR));
         QVERIFY(picture.save(QStringLiteral(TIDEWICK_SCREENSHOT_DIR "/terminal-window-moved-dark.png")));
+    }
+    // Without a tray, closing the main window does not quit while a terminal window is open: its
+    // shell goes on answering, and the app ends with the last terminal window. Quitting only
+    // happens inside the app's own event loop, so the steps run there, one per timer tick; a quit
+    // too early ends the loop before the shell's answer can arrive.
+    void closingTheMainWindowKeepsTerminalWindowsWithoutTray()
+    {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("the desktop has a tray: closing the main window only hides it");
+        WindowFixture fixture(serversAt(m_sshd->port(), {QStringLiteral("部署")}));
+        QVERIFY(fixture.show());
+        fixture.app()->integrateWithDesktop(fixture.window());
+        const auto pointing = pointWindowsAtSshd(fixture);
+        QVERIFY(windows(fixture)->open(serverNamed(fixture, QStringLiteral("部署"))));
+        QObject::disconnect(pointing);
+        QPointer<QQuickWindow> window(windows(fixture)->windows().front());
+        waitConnected(window);
+
+        enum class Step { closeMain, typeExit, closeTerminal, waitForQuit };
+        Step step = Step::closeMain;
+        bool answeredAfterMainClosed = false;
+        QTimer steps;
+        steps.setInterval(20);
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            switch (step) {
+            case Step::closeMain:
+                fixture.window()->close();
+                step = Step::typeExit;
+                break;
+            case Step::typeExit:
+                if (fixture.window()->isVisible())
+                    break;
+                for (const QChar character : QStringLiteral("exit 7\r")) {
+                    QKeyEvent press(QEvent::KeyPress, character == u'\r' ? Qt::Key_Return : 0, Qt::NoModifier,
+                                    QString(character));
+                    QCoreApplication::sendEvent(viewIn(window), &press);
+                }
+                step = Step::closeTerminal;
+                break;
+            case Step::closeTerminal:
+                if (status(window) != QStringLiteral("已断开 · exit 7"))
+                    break;
+                answeredAfterMainClosed = true;
+                window->close();
+                step = Step::waitForQuit;
+                break;
+            case Step::waitForQuit:
+                break;
+            }
+        });
+        steps.start();
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        deadline.start(30000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(answeredAfterMainClosed);
+        QTRY_VERIFY(window.isNull());
     }
 };
 
