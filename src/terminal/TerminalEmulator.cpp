@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -89,9 +90,9 @@ void TerminalEmulator::feed(QByteArrayView bytes)
     m_rewriter.rewrite(bytes, m_rewritten);
     m_queryTerminators = m_rewriter.takeQueryTerminators();
     // The scrollback is erased where the program asked, between the lines before and after; plain
-    // text runs go to the screen here.
+    // text runs go to the screen here, and plain SGR sequences to the pen.
     const QList<qsizetype> erasures = m_rewriter.takeScrollbackErasures();
-    const std::vector<TerminalStreamRewriter::TextRun> &runs = m_rewriter.takeTextRuns();
+    const std::vector<TerminalStreamRewriter::DirectPart> &parts = m_rewriter.takeDirectParts();
     const QByteArrayView output(m_rewritten);
     bool cleared = false;
     qsizetype done = 0;
@@ -104,10 +105,28 @@ void TerminalEmulator::feed(QByteArrayView bytes)
             done = *erasure;
         }
     };
-    for (const TerminalStreamRewriter::TextRun &run : runs) {
-        eraseUpTo(run.offset);
-        write(output.sliced(done, run.offset - done));
-        done = run.offset + writeText(run, output.sliced(run.offset, run.length));
+    static const std::vector<TerminalStreamRewriter::DirectPart> none;
+    for (const TerminalStreamRewriter::DirectPart &part : m_libvtermOnly ? none : parts) {
+        const QByteArrayView bytes = output.sliced(part.offset, part.length);
+        std::optional<Style> style;
+        if (part.kind == TerminalStreamRewriter::DirectPart::Kind::Style) {
+            // libvterm reads it, in one write with what comes before and after, when it holds
+            // anything else or may come between a character and its combining mark.
+            const qsizetype after = part.offset + part.length;
+            style = parseStyle(bytes);
+            if (!style || after == output.size() ||
+                (static_cast<unsigned char>(output[after]) >= 0x80 &&
+                 TerminalText::plainCharacter(output.data() + after, output.data() + output.size()).bytes == 0))
+                continue;
+        }
+        eraseUpTo(part.offset);
+        write(output.sliced(done, part.offset - done));
+        if (style) {
+            applyStyle(*style, bytes);
+            done = part.offset + part.length;
+        } else {
+            done = part.offset + writeText(part, bytes);
+        }
     }
     eraseUpTo(output.size());
     write(output.sliced(done));
@@ -123,6 +142,8 @@ void TerminalEmulator::write(QByteArrayView bytes)
     // libvterm decodes a write's text on the stack, four bytes per byte: a write of 2 MB overflows
     // the main thread's 8 MB. Larger output goes in slices cut after a line feed, which is never
     // part of a character or a control sequence (or, without one, at the start of a character).
+    if (!m_deferredStyle.isEmpty() && bytes.contains('\x1b'))
+        writeDeferredStyle();
     const char *data = bytes.data();
     qsizetype left = bytes.size();
     while (left > MaxWrite) {
@@ -142,7 +163,14 @@ void TerminalEmulator::write(QByteArrayView bytes)
         vterm_input_write(m_vterm, data, static_cast<size_t>(left));
 }
 
-qsizetype TerminalEmulator::writeText(const TerminalStreamRewriter::TextRun &run, QByteArrayView text)
+void TerminalEmulator::writeDeferredStyle()
+{
+    // libvterm's callbacks set the pen to what it is already.
+    const QByteArray style = std::exchange(m_deferredStyle, {});
+    vterm_input_write(m_vterm, style.constData(), static_cast<size_t>(style.size()));
+}
+
+qsizetype TerminalEmulator::writeText(const TerminalStreamRewriter::DirectPart &run, QByteArrayView text)
 {
     // Plain characters in the ASCII set, outside insert mode: those that libvterm would put one by
     // one from the cursor on are put here at once, and libvterm's cursor is moved past them. Those
@@ -153,7 +181,8 @@ qsizetype TerminalEmulator::writeText(const TerminalStreamRewriter::TextRun &run
         return 0;
     const char *data = text.data();
     const char *last = data + text.size() - 1;
-    while (!run.ascii && (static_cast<unsigned char>(*last) & 0xC0) == 0x80)
+    const bool ascii = run.kind == TerminalStreamRewriter::DirectPart::Kind::AsciiText;
+    while (!ascii && (static_cast<unsigned char>(*last) & 0xC0) == 0x80)
         --last;
     const int columns = size().width();
     while (data < last) {
@@ -161,7 +190,7 @@ qsizetype TerminalEmulator::writeText(const TerminalStreamRewriter::TextRun &run
         const int room = columns - 1 - m_cursor.x();
         const char *fit = data;
         int width = 0;
-        if (run.ascii) {
+        if (ascii) {
             width = static_cast<int>(std::min<qsizetype>(last - data, std::max(0, room)));
             fit = data + width;
         } else {
@@ -189,6 +218,105 @@ qsizetype TerminalEmulator::writeText(const TerminalStreamRewriter::TextRun &run
         data = fit;
     }
     return data - text.data();
+}
+
+std::optional<TerminalEmulator::Style> TerminalEmulator::parseStyle(QByteArrayView sequence)
+{
+    // The items as libvterm reads them: at most 16, a missing one -1.
+    const QByteArrayView parameters = sequence.sliced(2, sequence.size() - 3);
+    if (parameters.count(';') >= Style::MaxItems)
+        return std::nullopt;
+    Style style;
+    long value = -1;
+    for (const char c : parameters) {
+        if (c == ';') {
+            style.items[style.count++] = value;
+            value = -1;
+        } else {
+            value = std::min(std::max(value, 0L) * 10 + (c - '0'), 1000000L);
+        }
+    }
+    style.items[style.count++] = value;
+    const auto byte = [&](int at) { return at < style.count && style.items[at] >= 0 && style.items[at] <= 255; };
+    for (int i = 0; i < style.count; ++i) {
+        const long item = style.items[i];
+        if (item == 38 || item == 48) {
+            // 38;5;N or 38;2;R;G;B (and the same after 48).
+            const long kind = i + 1 < style.count ? style.items[i + 1] : -1;
+            if (kind == 5 && byte(i + 2))
+                i += 2;
+            else if (kind == 2 && byte(i + 2) && byte(i + 3) && byte(i + 4))
+                i += 4;
+            else
+                return std::nullopt;
+            continue;
+        }
+        const bool known = item <= 1 || item == 3 || item == 4 || item == 5 || item == 7 ||
+                           (item >= 9 && item <= 25 && item != 20) || item == 27 || item == 29 ||
+                           (item >= 30 && item <= 37) || item == 39 || (item >= 40 && item <= 47) ||
+                           item == 49 || (item >= 90 && item <= 97) || (item >= 100 && item <= 107);
+        if (!known)
+            return std::nullopt;
+    }
+    return style;
+}
+
+void TerminalEmulator::applyStyle(const Style &style, QByteArrayView sequence)
+{
+    const auto colour = [&](int at, bool foreground) {
+        VTermColor color;
+        const auto value = [&](int offset) { return static_cast<uint8_t>(style.items[at + offset]); };
+        if (style.items[at + 1] == 5)
+            vterm_color_indexed(&color, value(2));
+        else
+            vterm_color_rgb(&color, value(2), value(3), value(4));
+        return compactColor(color, foreground);
+    };
+    for (int i = 0; i < style.count; ++i) {
+        const long item = style.items[i];
+        if (item <= 0) {
+            resetPen();
+        } else if (item == 1 || item == 22) {
+            setPenFlag(TerminalCell::Bold, item == 1);
+        } else if (item == 3 || item == 23) {
+            setPenFlag(TerminalCell::Italic, item == 3);
+        } else if (item == 4 || item == 21 || item == 24) {
+            m_vtermUnderline = item == 4    ? VTERM_UNDERLINE_SINGLE
+                               : item == 21 ? VTERM_UNDERLINE_DOUBLE
+                                            : VTERM_UNDERLINE_OFF;
+            updatePenUnderline();
+        } else if (item == 7 || item == 27) {
+            setPenFlag(TerminalCell::Reverse, item == 7);
+        } else if (item == 9 || item == 29) {
+            setPenFlag(TerminalCell::Strike, item == 9);
+        } else if (item >= 10 && item <= 19) { // see TerminalStreamRewriter
+            const int font = static_cast<int>(item) - 10;
+            setPenFlag(TerminalCell::Dim, TerminalStreamRewriter::fontIsDim(font));
+            setPenFlag(TerminalCell::Hidden, TerminalStreamRewriter::fontIsHidden(font));
+            m_fontUnderline = TerminalStreamRewriter::fontUnderline(font);
+            updatePenUnderline();
+        } else if ((item >= 30 && item <= 37) || (item >= 90 && item <= 97)) {
+            m_penForeground = TerminalCell::PaletteColor | static_cast<uint32_t>(item >= 90 ? item - 82 : item - 30);
+        } else if ((item >= 40 && item <= 47) || (item >= 100 && item <= 107)) {
+            m_pen.background =
+                TerminalCell::PaletteColor | static_cast<uint32_t>(item >= 100 ? item - 92 : item - 40);
+        } else if (item == 39) {
+            m_penForeground = TerminalCell::DefaultColor;
+        } else if (item == 49) {
+            m_pen.background = TerminalCell::DefaultColor;
+        } else if (item == 38 || item == 48) {
+            (item == 38 ? m_penForeground : m_pen.background) = colour(i, item == 38);
+            i += style.items[i + 1] == 5 ? 2 : 4;
+        }
+        // 5 and 25: blinking is not shown
+    }
+    updatePenForeground();
+    // libvterm sees it later; after a reset, what came before does not matter to it.
+    if (style.items[0] <= 0)
+        m_deferredStyle.truncate(0);
+    m_deferredStyle += sequence;
+    if (m_deferredStyle.size() > 4096)
+        writeDeferredStyle();
 }
 
 void TerminalEmulator::feedText(const QString &text)
@@ -370,13 +498,17 @@ int TerminalEmulator::onErase(VTermRect rect, int, void *user)
     return 1;
 }
 
+void TerminalEmulator::resetPen()
+{
+    m_pen = TerminalCell{};
+    m_penForeground = TerminalCell::DefaultColor;
+    m_vtermUnderline = VTERM_UNDERLINE_OFF;
+    m_fontUnderline = TerminalStreamRewriter::Underline::Other;
+}
+
 int TerminalEmulator::onInitPen(void *user)
 {
-    auto *self = static_cast<TerminalEmulator *>(user);
-    self->m_pen = TerminalCell{};
-    self->m_penForeground = TerminalCell::DefaultColor;
-    self->m_vtermUnderline = VTERM_UNDERLINE_OFF;
-    self->m_fontUnderline = TerminalStreamRewriter::Underline::Other;
+    static_cast<TerminalEmulator *>(user)->resetPen();
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include <vterm.h>
@@ -41,6 +42,9 @@ public:
 
     void feed(QByteArrayView bytes);
     void feedText(const QString &text);
+    // Every byte of output through libvterm, none put on the screen directly: the reference that
+    // the direct paths are compared with.
+    void setLibvtermOnly(bool only) { m_libvtermOnly = only; }
 
     int scrollbackSize() const { return m_scrollback.size(); }
     int lineCount() const { return m_scrollback.size() + size().height(); }
@@ -103,9 +107,21 @@ private:
 
     // Hands rewritten output to libvterm.
     void write(QByteArrayView bytes);
-    // A plain text run of the rewritten output (see TerminalStreamRewriter::TextRun), `text`, all but
-    // its last character; returns how many bytes it wrote.
-    qsizetype writeText(const TerminalStreamRewriter::TextRun &run, QByteArrayView text);
+    // A plain text run of the rewritten output (see TerminalStreamRewriter::DirectPart), `text`, all
+    // but its last character; returns how many bytes it wrote.
+    qsizetype writeText(const TerminalStreamRewriter::DirectPart &run, QByteArrayView text);
+    // The numbers of an SGR sequence of plain numbers (see TerminalStreamRewriter::DirectPart),
+    // when the emulator knows every one of them.
+    struct Style {
+        static constexpr int MaxItems = 16; // as libvterm reads them; a missing one is -1
+        long items[MaxItems];
+        int count = 0;
+    };
+    static std::optional<Style> parseStyle(QByteArrayView sequence);
+    // Applies `style` (read from `sequence`) to the pen as libvterm would.
+    void applyStyle(const Style &style, QByteArrayView sequence);
+    void writeDeferredStyle();
+    void resetPen();
     void answerColourQuery(QByteArrayView query);
     // The pen's foreground as drawn: bold with one of the first eight colours shows its bright
     // twin.
@@ -125,6 +141,11 @@ private:
     TerminalStreamRewriter m_rewriter;
     QByteArray m_rewritten;
     QList<TerminalStreamRewriter::Terminator> m_queryTerminators;
+    // The SGR sequences applied by applyStyle() since libvterm last saw its pen, which it keeps
+    // only to save it with the cursor (DECSC) and to report it (DECRQSS): they reach it before
+    // output with an escape sequence.
+    QByteArray m_deferredStyle;
+    bool m_libvtermOnly = false;
     TerminalCell m_pen;
     uint32_t m_penForeground = TerminalCell::DefaultColor; // as the program set it
     int m_vtermUnderline = VTERM_UNDERLINE_OFF;

@@ -10,6 +10,8 @@ constexpr char Esc = '\x1b';
 constexpr char Bel = '\x07';
 // Longer parameter lists are left alone rather than buffered without bound.
 constexpr qsizetype MaxSequenceLength = 256;
+// The parameters libvterm reads in a control sequence.
+constexpr int MaxParameters = 16;
 // Enough of an OSC string to tell a colour query.
 constexpr qsizetype OscStartLength = 32;
 // OSC strings up to this length reach libvterm in one piece (it loses those split between two
@@ -123,6 +125,7 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
             m_state = State::Ground;
             if (*p == '[') {
                 m_pending = QByteArray("\x1b[", 2);
+                m_separators = 0;
                 m_state = State::ControlSequence;
             } else if (*p == ']') {
                 m_pending = QByteArray("\x1b]", 2);
@@ -206,8 +209,24 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
                 break;
             }
             m_pending += *p;
-            if (isFinalByte(*p) || m_pending.size() > MaxSequenceLength)
+            if ((*p == ';' || *p == ':') && ++m_separators >= MaxParameters) {
+                // libvterm 0.1 writes parameters past its 16th beyond its array (and crashes):
+                // such a sequence is left out.
+                m_pending.clear();
+                m_state = State::DroppedSequence;
+            } else if (isFinalByte(*p) || m_pending.size() > MaxSequenceLength) {
                 finishSequence(output);
+            }
+            ++p;
+            break;
+        case State::DroppedSequence:
+            // Up to its final byte; an escape, CAN or SUB ends it as libvterm would.
+            if (*p == Esc || *p == '\x18' || *p == '\x1a') {
+                m_state = State::Ground;
+                break;
+            }
+            if (isFinalByte(*p))
+                m_state = State::Ground;
             ++p;
             break;
         case State::Osc: {
@@ -268,7 +287,8 @@ void TerminalStreamRewriter::appendText(const char *begin, const char *end, QByt
     const auto endRun = [&](char *at) {
         if (runStart && at - runStart >= MinTextRun && inUse() == 'B' && !m_insertMode && !m_sideMargins &&
             !m_lockingShift)
-            m_runs.push_back({runStart - output.data(), at - runStart, ascii});
+            m_parts.push_back({runStart - output.data(), at - runStart,
+                               ascii ? DirectPart::Kind::AsciiText : DirectPart::Kind::Text});
         runStart = nullptr;
         ascii = true;
     };
@@ -344,6 +364,7 @@ void TerminalStreamRewriter::finishSequence(QByteArray &output)
     const QByteArrayView pending(m_pending);
     const char final = pending.back();
     const QByteArrayView parameters = pending.sliced(2, pending.size() - 3);
+    const qsizetype start = output.size();
     bool rewritten = false;
     if (final == 'm') {
         rewritten = rewriteSgr(parameters, output);
@@ -361,6 +382,21 @@ void TerminalStreamRewriter::finishSequence(QByteArray &output)
     if (!rewritten)
         output += m_pending;
     m_pending.clear();
+    if (final == 'm')
+        noteStyle(start, output);
+}
+
+void TerminalStreamRewriter::noteStyle(qsizetype start, const QByteArray &output)
+{
+    // As rewritten: "ESC [", numbers and semicolons, "m".
+    const QByteArrayView sequence = QByteArrayView(output).sliced(start);
+    if (sequence.size() < 3 || sequence[1] != '[')
+        return;
+    for (char c : sequence.sliced(2, sequence.size() - 3)) {
+        if (!(c >= '0' && c <= '9') && c != ';')
+            return;
+    }
+    m_parts.push_back({start, sequence.size(), DirectPart::Kind::Style});
 }
 
 bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &output)

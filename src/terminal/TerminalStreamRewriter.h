@@ -19,6 +19,7 @@
 //   reports and mouse tracking in one sequence): each mode is passed on in a sequence of its own;
 // - restoring the cursor (DECRC, leaving mode 1048/1049) does not restore the character sets, so
 //   line-drawing text turned into letters: the designations saved with the cursor are re-sent;
+// - it crashes on a control sequence with more than 16 parameters: such a sequence is left out;
 // - it shows 0x5F of the DEC line-drawing set as "_" where terminals leave the cell blank;
 // - it does not erase the scrollback (CSI 3J, sent by `clear`), which it does not keep: the places
 //   are noted for the emulator;
@@ -27,7 +28,7 @@
 // It also notes how each colour query (OSC 4, 10, 11, 12) was ended, BEL or ST, for the answer,
 // and where plain text runs: printable ASCII in the ASCII set and the plain characters of UTF-8
 // (see TerminalText), outside insert mode and side margins, which the emulator can put on the
-// screen without libvterm's work per character.
+// screen without libvterm's work per character, and the SGR sequences it can apply to its pen.
 // Everything else passes through unchanged, including sequences split between two chunks.
 class TerminalStreamRewriter {
 public:
@@ -44,20 +45,23 @@ public:
     // (CSI 3J, which libvterm ignores and leaves out of the output), in order.
     QList<qsizetype> takeScrollbackErasures();
 
-    // A run of plain characters (see TerminalText) in the output, at least MinTextRun bytes long.
-    struct TextRun {
+    // A part of the output that the emulator may apply itself, without libvterm: a run of plain
+    // characters (see TerminalText) at least MinTextRun bytes long, or an SGR sequence of plain
+    // numbers ("CSI 1;38;5;208 m": digits and semicolons only).
+    struct DirectPart {
+        enum class Kind { Text, AsciiText, Style };
         qsizetype offset;
         qsizetype length;
-        bool ascii; // printable ASCII only: a byte is a character one column wide
+        Kind kind; // AsciiText: printable ASCII only, a byte is a character one column wide
     };
     static constexpr qsizetype MinTextRun = 8;
-    // The plain text runs of the output rewritten since the last call, in order (valid until the
-    // next call of rewrite()).
-    const std::vector<TextRun> &takeTextRuns()
+    // The direct parts of the output rewritten since the last call, in order (valid until the next
+    // call of rewrite()).
+    const std::vector<DirectPart> &takeDirectParts()
     {
-        std::swap(m_runs, m_takenRuns);
-        m_runs.clear();
-        return m_takenRuns;
+        std::swap(m_parts, m_takenParts);
+        m_parts.clear();
+        return m_takenParts;
     }
 
     // Whether an OSC payload ("11;?") asks for a colour.
@@ -92,6 +96,8 @@ private:
     // Follows the modes that decide whether text forms plain runs.
     void noteModes(QByteArrayView parameters, bool dec, bool set);
     bool rewriteSgr(QByteArrayView parameters, QByteArray &output);
+    // Notes the SGR sequence written from `start` on as a direct part when it holds plain numbers.
+    void noteStyle(qsizetype start, const QByteArray &output);
     // Modes set or reset (`dec`: the private ones of "CSI ?").
     bool rewriteModes(QByteArrayView parameters, bool dec, char final, QByteArray &output);
     void finishOsc(Terminator terminator);
@@ -105,6 +111,7 @@ private:
         EscapeIntermediate,
         Designate,
         ControlSequence,
+        DroppedSequence,
         Osc,
         OscEscape,
         String,
@@ -112,6 +119,7 @@ private:
     };
     State m_state = State::Ground;
     QByteArray m_pending;
+    int m_separators = 0; // of the parameters of the control sequence in m_pending
     QByteArray m_heldText;
     char m_designating = 0;
     // What the program set that libvterm does not keep.
@@ -127,8 +135,8 @@ private:
     // Modes under which text does not simply go where the cursor is.
     bool m_insertMode = false;
     bool m_sideMargins = false;
-    std::vector<TextRun> m_runs;
-    std::vector<TextRun> m_takenRuns;
+    std::vector<DirectPart> m_parts;
+    std::vector<DirectPart> m_takenParts;
     QByteArray m_oscStart;
     QList<Terminator> m_queryTerminators;
     QList<qsizetype> m_scrollbackErasures;

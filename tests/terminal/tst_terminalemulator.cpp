@@ -250,6 +250,10 @@ private slots:
             << QByteArray("a\u4e2d\u6587\u5b57\u7b26\n\u4e32\u4e2d\n");
         QTest::addRow("a character after a single shift comes from G2")
             << QByteArray("\x1b*0\x1bNqqqqqqqqqq") << QByteArray("\u2500qqqqqqqqq\n\n");
+        QTest::addRow("a sequence with more than 16 parameters is left out")
+            << QByteArray("ab\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1Hc\x1b[1;2;3;4;5;7;9;21;22;23;24;25;27;29;30;40;1md"
+                          "\x1b[1:2:3:4:5:6:7:8:9:1:2:3:4:5:6:7:8:9;1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;8;9Je")
+            << QByteArray("abcde\n\n");
         QTest::addRow("text after a locking shift to G2")
             << QByteArray("\x1b*0\x1bnqqqqqqqqqq") << QByteArray("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n\n");
     }
@@ -756,10 +760,11 @@ private slots:
         QCOMPARE(screenLines(emulator), (QStringList{"abcde", "fghij", "KL"}));
     }
 
-    // Runs of plain text are put on the screen without libvterm's work per character: every cell
-    // (characters, widths, look, marks), every wrap and the cursor are what libvterm gives when the
-    // same output reaches it in pieces too short to form runs.
-    void plainTextRunsGiveLibvtermsCells_data()
+    // Runs of plain text are put on the screen, and plain SGR sequences applied to the pen, without
+    // libvterm's work per character: every cell (characters, widths, look, marks), every wrap, the
+    // cursor and the answers are what libvterm alone gives for the same output, whether it comes
+    // at once or in short pieces.
+    void directOutputGivesLibvtermsCells_data()
     {
         QTest::addColumn<QByteArray>("output");
         QTest::addRow("ASCII over several rows") << QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(3);
@@ -780,7 +785,7 @@ private slots:
             << QByteArray("\u250c\u2500\u2500\u2500\u2500\u2510 \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u0420\u0443\u0441\u0441\u043a\u0438\u0439 "
                           "\uff21\uff22\uff23\uff24\uff0c\u3002\u201c\u2026\u201d \u2588\u2592\u2591");
         QTest::addRow("a soft hyphen, emoji and malformed UTF-8 between runs")
-            << QByteArray("abcdefgh\u00adijklmnop \U0001F600\u4e2d\u6587\u5b57\u7b26 \xe0\x82\xa0abcdefghij \xc3(xyzxyzxyz \xed\xa0\x80abcdefgh");
+            << QByteArray("abcdefgh\u00adijklmnop \U0001F600\u4e2d\u6587\u5b57\u7b26 \xe0\x82\xa0" "abcdefghij \xc3(xyzxyzxyz \xed\xa0\x80" "abcdefgh");
         QTest::addRow("no wrap at the right edge")
             << QByteArray("\x1b[?7l\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32 and more text than fits");
         QTest::addRow("styles on Chinese text")
@@ -795,25 +800,76 @@ private slots:
                 plain += QString::fromUcs4(&c, 1).toUtf8();
         }
         QTest::addRow("every plain character") << plain;
+
+        QByteArray items;
+        for (int item : {1, 22, 3, 23, 4, 21, 24, 5, 25, 7, 27, 9, 29, 2, 22, 8, 28, 1, 2, 22, 0})
+            items += "\x1b[" + QByteArray::number(item) + "mx";
+        for (int base : {30, 40, 90, 100}) {
+            for (int item = base; item < base + 8; ++item)
+                items += "\x1b[" + QByteArray::number(item) + "my\x1b[1mz";
+            items += "\x1b[" + QByteArray::number(base < 90 ? base + 9 : 0) + "mw";
+        }
+        QTest::addRow("every SGR item alone, between characters") << items;
+        QTest::addRow("extended colours and bold brightening")
+            << QByteArray("\x1b[38;5;1mA\x1b[38;5;208mB\x1b[48;5;15mC\x1b[48;5;255mD\x1b[38;2;255;105;180mE\x1b[1mF"
+                          "\x1b[48;2;0;0;0;38;5;3mG\x1b[22mH\x1b[31;1mI\x1b[0;90;1mJ\x1b[39mK\x1b[m\r\n");
+        QTest::addRow("resets and missing items amid lists")
+            << QByteArray("\x1b[1;;4mA\x1b[;3mB\x1b[4;0;7mC\x1b[mD\x1b[1;3;4;7;9;31;42;0;35mE\x1b[0;0mF");
+        QTest::addRow("sequences only libvterm reads")
+            << QByteArray("\x1b[1;31m\x1b[38;5mA\x1b[38;2;1;2mB\x1b[38;5;300mC\x1b[58;5;1mD\x1b[4:3mE\x1b[6mF\x1b[26;1mG"
+                          "\x1b[0;1;3;4;5;7;9;21;22;23;24;25;27;29;30;40;1mH\x1b[>4;1mI\x1b[?1mJ\x1b[38;7;1mK\x1b[38:5:2mL"
+                          "\x1b[1\nmM\x1b[3\x18mN\x1b[00000000000000000000000000004mO");
+        QTest::addRow("dim, hidden, dotted and dashed underlines")
+            << QByteArray("\x1b[2mA\x1b[8mB\x1b[4:4mC\x1b[4:5mD\x1b[22;28;24mE\x1b[2;4mF\x1b[4:4;2mG\x1b[0mH\x1b[2;1mI\x1b[22mJ");
+        QTest::addRow("the pen saved with the cursor, erased and scrolled in")
+            << QByteArray("\x1b[1;31mA\x1b" "7\x1b[0;42mB\x1b[K\x1b" "8C\x1b[44m\x1b[2K\x1b[s\x1b[45mD\x1b[uE\x1b[35m\x1b[?1049h"
+                          "\x1b[0mX\x1b[?1049lY\x1b[46m\r\n\r\n\r\n\r\n\r\n\x1b[33mreset\x1b" "c after\x1b[1;2;32m\x1b[!pZ");
+        QTest::addRow("combining marks after a style")
+            << QByteArray("e\x1b[1m\u0301 a\x1b[31m\u0302b\x1b[0m\u0303 \u4e2d\x1b[4m\u0301\u6587\x1b[m");
+        QTest::addRow("bench-like lines")
+            << QByteArray("\x1b[1;34mbin\x1b[0m  \x1b[1;32mdeploy.sh\x1b[0m  \x1b[36mlib\x1b[0m  \x1b[38;5;208mREADME\x1b[0m  "
+                          "\x1b[38;2;255;105;180mnotes.md\x1b[0m  \x1b[2m(dim)\x1b[0m \x1b[41;97m ERROR \x1b[0m done\r\n")
+                   .repeated(3);
     }
 
-    void plainTextRunsGiveLibvtermsCells()
+    void directOutputGivesLibvtermsCells()
     {
         QFETCH(QByteArray, output);
+        // The reporting of the pen (DECRQSS) after every piece of output.
+        const QByteArray penQuery = "\x1bP$qm\x1b\\";
+        const QList<QByteArray> pieces = piecesWithoutRuns(output);
+        // Pieces of at least 7 bytes, a character with its marks never split.
+        QList<QByteArray> shortPieces;
+        for (const QByteArray &piece : pieces) {
+            if (shortPieces.isEmpty() || shortPieces.last().size() >= 7)
+                shortPieces += piece;
+            else
+                shortPieces.last() += piece;
+        }
         for (const QSize size : {QSize(20, 4), QSize(23, 4)}) {
-            TerminalEmulator runs(size, 5000);
-            runs.feed(output);
-            TerminalEmulator pieces(size, 5000);
-            for (const QByteArray &piece : piecesWithoutRuns(output))
-                pieces.feed(piece);
-            QCOMPARE(runs.lineCount(), pieces.lineCount());
-            for (int i = 0; i < runs.lineCount(); ++i) {
-                if (runs.line(i) != pieces.line(i))
-                    QFAIL(qPrintable(QStringLiteral("line %1 differs: %2 | %3")
-                                         .arg(i)
-                                         .arg(lineText(runs.line(i)), lineText(pieces.line(i)))));
+            TerminalEmulator reference(size, 5000);
+            reference.setLibvtermOnly(true);
+            QSignalSpy referenceAnswers(&reference, &TerminalEmulator::sendRequested);
+            for (const QByteArray &piece : pieces)
+                reference.feed(piece);
+            reference.feed(penQuery);
+            for (const QList<QByteArray> &feeds : {QList<QByteArray>{output}, shortPieces}) {
+                TerminalEmulator direct(size, 5000);
+                QSignalSpy answers(&direct, &TerminalEmulator::sendRequested);
+                for (const QByteArray &piece : feeds)
+                    direct.feed(piece);
+                direct.feed(penQuery);
+                QCOMPARE(direct.lineCount(), reference.lineCount());
+                for (int i = 0; i < direct.lineCount(); ++i) {
+                    if (direct.line(i) != reference.line(i))
+                        QFAIL(qPrintable(QStringLiteral("%1 feeds, line %2 differs: %3 | %4")
+                                             .arg(feeds.size())
+                                             .arg(i)
+                                             .arg(lineText(direct.line(i)), lineText(reference.line(i)))));
+                }
+                QCOMPARE(direct.cursor(), reference.cursor());
+                QCOMPARE(sent(answers), sent(referenceAnswers));
             }
-            QCOMPARE(runs.cursor(), pieces.cursor());
         }
     }
 
