@@ -130,23 +130,26 @@ int importSSHConfig(ModelContext &context, bool assumeYes)
     if (!hosts)
         return fail(hosts.error().description());
     const auto plan = SSHConfigImporter::makePlan(*hosts, existingServers(context));
-    for (const SSHConfigImporter::ParsedHost &host : plan.newHosts) {
+    for (const SSHConfigImporter::PlannedServer &server : plan.newServers) {
+        const SSHConfigImporter::ParsedHost &host = server.host;
         QString line = QStringLiteral("%1\t%2@%3 · %4")
                            .arg(visible(host.alias), visible(host.user), visible(host.host))
                            .arg(host.port);
         if (host.identityFile)
             line += u'\t' + visible(*host.identityFile);
+        if (const QString route = SSHConfigImporter::routeText(server); !route.isEmpty())
+            line += u'\t' + visible(route);
         say(line);
     }
     if (plan.skipped > 0)
         say(QStringLiteral("已有 %1 台相同的服务器，将跳过。").arg(plan.skipped));
-    if (!assumeYes && !confirmed(QStringLiteral("导入 %1 台？").arg(plan.newHosts.size())))
+    if (!assumeYes && !confirmed(QStringLiteral("导入 %1 台？").arg(plan.newServers.size())))
         return fail(QStringLiteral("已取消，没有导入任何内容"));
-    auto added = SSHConfigImporter::apply(plan.newHosts, context);
+    auto added = SSHConfigImporter::apply(plan, context);
     if (!added)
         return fail(QStringLiteral("导入失败：") + added.error().description());
     // Hosts that another process stored after the plan was made were skipped as well.
-    say(QStringLiteral("新增 %1 台，跳过 %2 台").arg(*added).arg(plan.skipped + plan.newHosts.size() - *added));
+    say(QStringLiteral("新增 %1 台，跳过 %2 台").arg(*added).arg(plan.skipped + plan.newServers.size() - *added));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "ModelContext.h"
 #include "RegularFile.h"
 #include "Server.h"
+#include "SSHConfigResolver.h"
 #include "ServerFieldRules.h"
 
 #include <QDir>
@@ -16,119 +17,68 @@ namespace SSHConfigImporter {
 
 namespace {
 
-QStringView trimmedHorizontally(QStringView line)
-{
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isBlank(line[begin]))
-        ++begin;
-    while (end > begin && isBlank(line[end - 1]))
-        --end;
-    return line.sliced(begin, end - begin);
-}
-
-// A decimal port with an optional leading "+", within 1 to 65535.
-std::optional<qint64> portValue(QStringView text)
-{
-    if (text.startsWith(u'+'))
-        text = text.sliced(1);
-    if (text.isEmpty())
-        return std::nullopt;
-    qint64 port = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        port = port * 10 + (c.unicode() - u'0');
-        if (port > 65535)
-            return std::nullopt;
-    }
-    if (port < 1)
-        return std::nullopt;
-    return port;
-}
-
-// The words of a line as OpenSSH splits them: spaces, tabs and "=" separate words, and a part in
-// double quotes keeps its spaces and "=" and loses its quotes. Nothing when a quote is left open,
-// which OpenSSH refuses too.
-std::optional<QStringList> words(QStringView line)
-{
-    QStringList words;
-    QString word;
-    bool quoted = false;
-    for (const QChar c : line) {
-        if (quoted) {
-            if (c == u'"')
-                quoted = false;
-            else
-                word += c;
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u' ' || c == u'\t' || c == u'=') {
-            // An empty pair of quotes names nothing: it is no word.
-            if (!word.isEmpty())
-                words.append(std::exchange(word, QString()));
-        } else {
-            word += c;
-        }
-    }
-    if (quoted)
-        return std::nullopt;
-    if (!word.isEmpty())
-        words.append(word);
-    return words;
-}
-
 bool isUsableValue(const QString &value, qsizetype maxLength)
 {
     return value.size() <= maxLength && !ServerFieldRules::hasControlCharacter(value);
 }
 
-// An entry whose values no real server has (control characters, absurd lengths) is left out.
-bool isUsable(const ParsedHost &host)
+// A destination whose values no real server has (control characters, absurd lengths).
+bool isUsableDestination(const QString &name, const QString &host, const QString &user,
+                         const std::optional<QString> &identityFile)
 {
     using namespace ServerFieldRules;
-    return isUsableValue(host.alias, maxNameLength) && isUsableValue(host.host, maxHostLength) &&
-           isUsableValue(host.user, maxUsernameLength) &&
-           (!host.identityFile || isUsableValue(*host.identityFile, maxKeyPathLength));
+    return isUsableValue(name, maxNameLength) && isUsableValue(host, maxHostLength) &&
+           isUsableValue(user, maxUsernameLength) &&
+           (!identityFile || isUsableValue(*identityFile, maxKeyPathLength));
 }
 
-// The entry being read. As in ssh, the first value given for a keyword is the one that counts;
-// a later line with the same keyword changes nothing.
-struct Entry {
-    QString alias;
-    std::optional<QString> hostName;
-    std::optional<QString> user;
-    std::optional<qint64> port;
-    std::optional<QString> identityFile;
+QString hopName(const SSHConfigResolver::Hop &hop)
+{
+    QString name = hop.host.contains(u':') ? u'[' + hop.host + u']' : hop.host;
+    if (hop.user)
+        name.prepend(*hop.user + u'@');
+    if (hop.port)
+        name += u':' + QString::number(*hop.port);
+    return name;
+}
 
-    // With the defaults ssh itself uses for what the entry leaves out.
-    ParsedHost parsed(const QString &userName) const
-    {
-        return {alias, hostName.value_or(alias), user.value_or(userName), port.value_or(22), identityFile};
+using Chain = Expected<QList<JumpHop>, JumpIssue>;
+
+// The hops ssh goes through for a resolved destination. For ProxyJump a,b ssh reaches b through
+// a with "-J a", which overrides b's own ProxyJump, and reaches a as the file says, a's own
+// ProxyJump included. `visiting` holds the first hops being resolved, to see a loop.
+Chain chainFor(const SSHConfigResolver &config, const SSHConfigResolver::Resolution &resolution,
+               QStringList &visiting)
+{
+    if (!resolution.proxyJump || *resolution.proxyJump == u"none")
+        return QList<JumpHop>{};
+    const auto hops = SSHConfigResolver::parseJumpList(*resolution.proxyJump);
+    if (!hops)
+        return Unexpected{JumpIssue::malformed};
+    QList<JumpHop> chain;
+    for (qsizetype i = 0; i < hops->size(); ++i) {
+        const SSHConfigResolver::Hop &hop = hops->at(i);
+        const auto reached = config.resolve(hop.host, hop.user, hop.port);
+        const QString name = hopName(hop);
+        if (!reached || !isUsableDestination(name, reached->host, reached->user, reached->identityFile))
+            return Unexpected{JumpIssue::malformed};
+        if (i == 0) {
+            if (visiting.contains(name))
+                return Unexpected{JumpIssue::cycle};
+            if (visiting.size() > Server::maxJumpHops)
+                return Unexpected{JumpIssue::tooLong};
+            visiting.append(name);
+            const Chain upstream = chainFor(config, *reached, visiting);
+            visiting.removeLast();
+            if (!upstream)
+                return upstream;
+            chain = *upstream;
+        }
+        chain.append({name, hop.isPlainName(), reached->host, reached->user, reached->port, reached->identityFile});
     }
-};
-
-template <typename T> void setOnce(std::optional<T> &field, const T &value)
-{
-    if (!field)
-        field = value;
-}
-
-// Ends the current entry, keeping it when it is usable.
-void finishEntry(std::optional<Entry> &current, const QString &userName, QList<ParsedHost> &hosts)
-{
-    if (current) {
-        const ParsedHost host = current->parsed(userName);
-        if (isUsable(host))
-            hosts.append(host);
-    }
-    current.reset();
-}
-
-QString serverKey(const QString &host, qint64 port, const QString &user)
-{
-    return host + u'|' + QString::number(port) + u'|' + user;
+    if (chain.size() > Server::maxJumpHops)
+        return Unexpected{JumpIssue::tooLong};
+    return chain;
 }
 
 } // namespace
@@ -146,6 +96,26 @@ QString ImportError::description() const
     return QStringLiteral("SSH 配置文件里没有可导入的 Host 条目（含通配符的条目会被跳过）。");
 }
 
+QString routeText(const PlannedServer &server)
+{
+    switch (server.host.jumpIssue) {
+    case JumpIssue::cycle:
+        return QStringLiteral("ProxyJump 成环，将直连");
+    case JumpIssue::tooLong:
+        return QStringLiteral("ProxyJump 超过 %1 跳，将直连").arg(Server::maxJumpHops);
+    case JumpIssue::malformed:
+        return QStringLiteral("ProxyJump 无法识别，将直连");
+    case JumpIssue::none:
+        break;
+    }
+    return server.jump.isNone() ? QString() : QStringLiteral("经由 ") + server.jump.name;
+}
+
+QString addressKey(const QString &host, qint64 port, const QString &user)
+{
+    return host + u'|' + QString::number(port) + u'|' + user;
+}
+
 QString currentUserName()
 {
     const passwd *entry = getpwuid(getuid());
@@ -154,45 +124,20 @@ QString currentUserName()
 
 QList<ParsedHost> parse(const QString &text)
 {
-    const QString userName = currentUserName();
+    const SSHConfigResolver config(text, currentUserName());
     QList<ParsedHost> hosts;
-    std::optional<Entry> current;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        // A file written on Windows ends its lines with CR LF; the CR is part of the line ending,
-        // not of the last value.
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        line = trimmedHorizontally(line);
-        if (line.isEmpty() || line.startsWith(u'#'))
+    for (const QString &alias : config.aliases()) {
+        const auto resolved = config.resolve(alias);
+        if (!resolved || !isUsableDestination(alias, resolved->host, resolved->user, resolved->identityFile))
             continue;
-        const std::optional<QStringList> lineWords = words(line);
-        if (!lineWords || lineWords->size() < 2)
-            continue;
-        const QString keyword = lineWords->at(0).toLower();
-        const QString &value = lineWords->at(1);
-        if (keyword == u"host") {
-            finishEntry(current, userName, hosts);
-            // A pattern matches many machines and names none of them.
-            if (!value.contains(u'*') && !value.contains(u'?'))
-                current = Entry{value, {}, {}, {}, {}};
-        } else if (keyword == u"match") {
-            // The lines of a Match block apply to the connections its criteria select, not to
-            // the Host entry above it: they belong to no entry, up to the next Host line.
-            finishEntry(current, userName, hosts);
-        } else if (!current) {
-            continue;
-        } else if (keyword == u"hostname") {
-            setOnce(current->hostName, value);
-        } else if (keyword == u"user") {
-            setOnce(current->user, value);
-        } else if (keyword == u"port") {
-            if (const auto port = portValue(value))
-                setOnce(current->port, *port);
-        } else if (keyword == u"identityfile") {
-            setOnce(current->identityFile, value);
-        }
+        ParsedHost host{alias, resolved->host, resolved->user, resolved->port, resolved->identityFile};
+        QStringList visiting{alias};
+        if (const Chain chain = chainFor(config, *resolved, visiting))
+            host.jumps = *chain;
+        else
+            host.jumpIssue = chain.error();
+        hosts.append(host);
     }
-    finishEntry(current, userName, hosts);
     return hosts;
 }
 
@@ -221,42 +166,39 @@ Expected<QList<ParsedHost>, ImportError> loadDefaultConfig()
     return hosts;
 }
 
-ImportPlan makePlan(const QList<ParsedHost> &hosts, const QList<Server *> &existingServers)
-{
-    QSet<QString> stored;
-    for (const Server *server : existingServers)
-        stored.insert(serverKey(server->host(), server->port(), server->username()));
-
-    ImportPlan plan;
-    QSet<QString> seen;
-    for (const ParsedHost &host : hosts) {
-        const QString key = serverKey(host.host, host.port, host.user);
-        if (stored.contains(key) || seen.contains(key)) {
-            ++plan.skipped;
-        } else {
-            seen.insert(key);
-            plan.newHosts.append(host);
-        }
-    }
-    return plan;
-}
-
-Expected<qint64, StoreError> apply(const QList<ParsedHost> &hosts, ModelContext &context)
+Expected<qint64, StoreError> apply(const ImportPlan &plan, ModelContext &context)
 {
     qint64 created = 0;
     // The plan described the store when it was made; under the store's write lock, with what other
-    // processes saved until then (a second import of the same file), a host already there is not
-    // added again.
+    // processes saved until then (a second import of the same file), a server already there is
+    // not added again and stands in for the planned one.
     auto saved = context.saveLocked([&]() -> Expected<void, StoreError> {
+        created = 0;
         auto servers = context.fetch<Server>();
         if (!servers)
             return Unexpected{servers.error()};
-        QSet<QString> stored;
-        for (const Server *server : std::as_const(*servers))
-            stored.insert(serverKey(server->host(), server->port(), server->username()));
-        for (const ParsedHost &host : hosts) {
-            if (stored.contains(serverKey(host.host, host.port, host.user)))
+        QHash<QString, Server *> byAddress;
+        QHash<QString, Server *> byNameAndAddress;
+        QHash<QUuid, Server *> byID;
+        for (Server *server : std::as_const(*servers)) {
+            const QString key = addressKey(server->host(), server->port(), server->username());
+            if (!byAddress.contains(key))
+                byAddress.insert(key, server);
+            const QString nameAndAddress = server->name() + u'|' + key;
+            if (!byNameAndAddress.contains(nameAndAddress))
+                byNameAndAddress.insert(nameAndAddress, server);
+            byID.insert(server->id(), server);
+        }
+        QList<Server *> standsFor;
+        QSet<Server *> added;
+        for (const PlannedServer &planned : plan.newServers) {
+            const ParsedHost &host = planned.host;
+            const QString key = addressKey(host.host, host.port, host.user);
+            Server *present = planned.isHop ? byNameAndAddress.value(host.alias + u'|' + key) : byAddress.value(key);
+            if (present) {
+                standsFor.append(present);
                 continue;
+            }
             auto *server = new Server;
             server->setName(host.alias);
             server->setHost(host.host);
@@ -266,7 +208,19 @@ Expected<qint64, StoreError> apply(const QList<ParsedHost> &hosts, ModelContext 
             server->setAuthModeRaw(rawValue(AuthMode::keyAgent));
             server->setPrivateKeyPath(host.identityFile);
             context.insert(server);
+            standsFor.append(server);
+            added.insert(server);
             ++created;
+        }
+        // Links only from the servers made here: a stored server keeps its own chain.
+        for (qsizetype i = 0; i < plan.newServers.size(); ++i) {
+            Server *server = standsFor.at(i);
+            const PlannedJump &jump = plan.newServers.at(i).jump;
+            if (!added.contains(server) || jump.isNone())
+                continue;
+            Server *through = jump.planned >= 0 ? standsFor.value(jump.planned) : byID.value(jump.stored);
+            if (through && server->canJumpThrough(through))
+                server->setJumpServer(through);
         }
         return {};
     });

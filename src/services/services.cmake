@@ -19,6 +19,8 @@ target_sources(tidewickcore PRIVATE
     services/SessionRelay.cpp services/SessionRelay.h
     services/SSHCommandBuilder.cpp services/SSHCommandBuilder.h
     services/SSHConfigImporter.cpp services/SSHConfigImporter.h
+    services/SSHConfigResolver.cpp services/SSHConfigResolver.h
+    services/SSHImportPlan.cpp
     services/SSHLaunchConfiguration.h
 )
 target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})

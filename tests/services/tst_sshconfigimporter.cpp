@@ -25,6 +25,15 @@ private:
 
     static QString me() { return SSHConfigImporter::currentUserName(); }
 
+    // A plan that creates these hosts, each connecting directly.
+    static SSHConfigImporter::ImportPlan planOf(const QList<ParsedHost> &hosts)
+    {
+        SSHConfigImporter::ImportPlan plan;
+        for (const ParsedHost &parsed : hosts)
+            plan.newServers.append({parsed});
+        return plan;
+    }
+
     void writeConfig(const QByteArray &contents)
     {
         QDir().mkpath(m_environment->path(".ssh"));
@@ -71,11 +80,32 @@ private slots:
                                       << QList{host("web", "10.0.0.5", user, 2222)};
         QTest::addRow("defaults") << "Host web\n" << QList{host("web", "web", user)};
         QTest::addRow("keywords in any case") << "HOST web\nhOsTnAmE h\n" << QList{host("web", "h", user)};
-        QTest::addRow("first pattern only") << "Host web db\n" << QList{host("web", "web", user)};
-        QTest::addRow("negated pattern as alias") << "Host !web\n" << QList{host("!web", "!web", user)};
-        QTest::addRow("wildcard entries skipped with their lines")
-            << "Host *\n User root\nHost web-?\n HostName x\nHost db\n"
-            << QList{host("db", "db", user)};
+        QTest::addRow("every alias of a line") << "Host web db\n  Port 2200\n"
+                                               << QList{host("web", "web", user, 2200), host("db", "db", user, 2200)};
+        QTest::addRow("negated pattern names no host") << "Host !web\n" << QList<ParsedHost>{};
+        QTest::addRow("negated pattern rules its host out")
+            << "Host * !web\n  User ops\nHost web db\n"
+            << QList{host("web", "web", user), host("db", "db", "ops")};
+        QTest::addRow("wildcard blocks apply to the hosts they match")
+            << "Host *\n User root\nHost web-?\n HostName x\nHost db web-1\n"
+            << QList{host("db", "db", "root"), host("web-1", "x", "root")};
+        QTest::addRow("defaults at the end fill in what is left")
+            << "Host db\n  User postgres\nHost *\n  User deploy\n  Port 2200\n"
+            << QList{host("db", "db", "postgres", 2200)};
+        QTest::addRow("a host named on two lines")
+            << "Host a\n  User alice\nHost b a\n  User bob\n  Port 2200\n"
+            << QList{host("a", "a", "alice", 2200), host("b", "b", "bob", 2200)};
+        // HostName may use %h for the name given to ssh and %% for a percent sign; ssh then uses
+        // the host name in lower case.
+        QTest::addRow("percent h and percent percent")
+            << "Host web1 web2\n  HostName %h.int.example\nHost odd\n  HostName a%%b\n"
+            << QList{host("web1", "web1.int.example", user), host("web2", "web2.int.example", user),
+                     host("odd", "a%b", user)};
+        QTest::addRow("host name in lower case") << "Host Web\n  HostName %h.Example.COM\nHost DB\n"
+                                                 << QList{host("Web", "web.example.com", user), host("DB", "db", user)};
+        QTest::addRow("another percent sequence in host name")
+            << "Host a\n  HostName %p.example\nHost b\n  HostName b%\nHost c\n"
+            << QList{host("c", "c", user)};
         QTest::addRow("invalid ports are ignored")
             << "Host a\nPort 0\nPort 70000\nPort ssh\nPort -22\nPort 22.0\nPort 2200\nHost b\nPort +2022\n"
             << QList{host("a", "a", user, 2200), host("b", "b", user, 2022)};
@@ -87,11 +117,11 @@ private slots:
         QTest::addRow("first values counted per entry")
             << "Host a\nUser alice\nHost b\nUser bob\nUser admin\n"
             << QList{host("a", "a", "alice"), host("b", "b", "bob")};
-        QTest::addRow("lines before the first host ignored") << "User admin\nPort 2222\nHost a\n"
-                                                             << QList{host("a", "a", user)};
+        QTest::addRow("lines before the first host apply to every host") << "User admin\nPort 2222\nHost a\n"
+                                                                         << QList{host("a", "a", "admin", 2222)};
         QTest::addRow("comments and blank lines")
-            << "# Host hidden\n\n   \t\nHost a # not a comment\n  #User x\n"
-            << QList{host("a", "a", user)};
+            << "# Host hidden\n\n   \t\nHost a # comment here\n  #User x\nHost b#c\n  User \"z\"#w\n"
+            << QList{host("a", "a", user), host("b#c", "b#c", "z#w")};
         // A Match block's lines apply to the connections it selects, never to the entry above.
         QTest::addRow("match block ends the entry")
             << "Host web\nHostName web.example\nUser alice\nMatch host db.example\nUser admin\n"
@@ -102,8 +132,14 @@ private slots:
             << QList{host("a", "a", user), host("b", "b", user, 2200)};
         QTest::addRow("keyword match in any case") << "Host a\nmATCH user x\nUser admin\n"
                                                    << QList{host("a", "a", user)};
-        QTest::addRow("include keeps the entry") << "Host a\nInclude other\nUser later\nProxyJump j\n"
+        QTest::addRow("include keeps the entry") << "Host a\nInclude other\nUser later\n"
                                                  << QList{host("a", "a", "later")};
+        QTest::addRow("proxy jump becomes the chain")
+            << "Host a\n  ProxyJump j,ops@[fe80::1]:2200\nHost j\n  HostName 10.0.0.1\n  IdentityFile ~/.ssh/j\n"
+            << QList{ParsedHost{"a", "a", user, 22, std::nullopt,
+                                {{"j", true, "10.0.0.1", user, 22, QStringLiteral("~/.ssh/j")},
+                                 {"ops@[fe80::1]:2200", false, "fe80::1", "ops", 2200, std::nullopt}}},
+                     host("j", "10.0.0.1", user, 22, QStringLiteral("~/.ssh/j"))};
         // Separators and quotes as OpenSSH reads them.
         QTest::addRow("tab separates keyword and value")
             << "Host a\nUser\tadmin\n\tPort 2\nHostName\t\t10.0.0.9\n"
@@ -139,8 +175,7 @@ private slots:
                    QString(255, QLatin1Char('h')) + "\n"
             << QList{host("b", QString(255, QLatin1Char('h')), user)};
         QTest::addRow("keyword without value") << "Host\nHost a\nUser\n" << QList{host("a", "a", user)};
-        QTest::addRow("duplicate aliases kept") << "Host a\nHost a\n"
-                                                << QList{host("a", "a", user), host("a", "a", user)};
+        QTest::addRow("a repeated alias once") << "Host a\nHost a\n" << QList{host("a", "a", user)};
         QTest::addRow("line ends with CR LF") << "Host a\r\nHostName b\r\nPort 22\r\n"
                                               << QList{host("a", "b", user)};
         QTest::addRow("nothing usable") << "# only a comment\nHost *\n" << QList<ParsedHost>{};
@@ -275,7 +310,7 @@ private slots:
                                          host("web2", "10.0.0.6", "Root"),
                                          host("web3", "10.0.0.6", "root", 2222)};
         const auto plan = SSHConfigImporter::makePlan(hosts, {stored});
-        QCOMPARE(plan.newHosts, (QList{hosts[1], hosts[3], hosts[4]}));
+        QCOMPARE(plan.newServers, planOf({hosts[1], hosts[3], hosts[4]}).newServers);
         QCOMPARE(plan.skipped, 2);
     }
 
@@ -286,8 +321,8 @@ private slots:
         ModelContext &context = *store->mainContext();
         const QDateTime before = QDateTime::currentDateTimeUtc();
         const auto created = SSHConfigImporter::apply(
-            {host("web", "10.0.0.6", "deploy", 2222, QStringLiteral("~/.ssh/id_web")),
-             host("db", "db", "root")},
+            planOf({host("web", "10.0.0.6", "deploy", 2222, QStringLiteral("~/.ssh/id_web")),
+                    host("db", "db", "root")}),
             context);
         QVERIFY(created);
         QCOMPARE(*created, 2);
@@ -325,10 +360,10 @@ private slots:
                                                          host("db", "db", "root")};
         const auto stored = mine->mainContext()->fetch<Server>();
         const auto plan = SSHConfigImporter::makePlan(hosts, *stored);
-        QCOMPARE(plan.newHosts.size(), 2);
-        QCOMPARE(*SSHConfigImporter::apply({hosts.first()}, *other->mainContext()), 1);
+        QCOMPARE(plan.newServers.size(), 2);
+        QCOMPARE(*SSHConfigImporter::apply(planOf({hosts.first()}), *other->mainContext()), 1);
 
-        const auto created = SSHConfigImporter::apply(plan.newHosts, *mine->mainContext());
+        const auto created = SSHConfigImporter::apply(plan, *mine->mainContext());
         QVERIFY(created);
         QCOMPARE(*created, 1);
         QCOMPARE(queryInteger(path, "SELECT count(*) FROM servers"), 2);
@@ -349,7 +384,7 @@ private slots:
                                  "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
 
         const auto failed =
-            SSHConfigImporter::apply({host("a", "a", "root"), host("b", "b", "root")}, context);
+            SSHConfigImporter::apply(planOf({host("a", "a", "root"), host("b", "b", "root")}), context);
         QVERIFY(!failed);
         QCOMPARE(failed.error().kind(), StoreError::Kind::writeFailed);
         QVERIFY(!context.hasChanges());

@@ -25,12 +25,15 @@ QString SSHImportModel::stageName() const
 QVariantList SSHImportModel::hosts() const
 {
     QVariantList rows;
-    for (const SSHConfigImporter::ParsedHost &host : m_hosts) {
+    for (const SSHConfigImporter::PlannedServer &server : m_plan.newServers) {
+        const SSHConfigImporter::ParsedHost &host = server.host;
         rows.append(QVariantMap{
             {QStringLiteral("alias"), host.alias},
             {QStringLiteral("address"),
              QStringLiteral("%1@%2 · %3").arg(host.user, host.host).arg(host.port)},
             {QStringLiteral("identityFile"), host.identityFile.value_or(QString())},
+            {QStringLiteral("route"), SSHConfigImporter::routeText(server)},
+            {QStringLiteral("routeIsProblem"), host.jumpIssue != SSHConfigImporter::JumpIssue::none},
         });
     }
     return rows;
@@ -38,25 +41,24 @@ QVariantList SSHImportModel::hosts() const
 
 QString SSHImportModel::skippedText() const
 {
-    if (m_stage != Stage::ready || m_skipped < 1)
+    if (m_stage != Stage::ready || m_plan.skipped < 1)
         return {};
-    return QStringLiteral("已有 %1 台相同的服务器，将跳过。").arg(m_skipped);
+    return QStringLiteral("已有 %1 台相同的服务器，将跳过。").arg(m_plan.skipped);
 }
 
 QString SSHImportModel::importButtonText() const
 {
-    return QStringLiteral("导入 %1 台").arg(m_hosts.size());
+    return QStringLiteral("导入 %1 台").arg(m_plan.newServers.size());
 }
 
 QString SSHImportModel::doneText() const
 {
-    return QStringLiteral("新增 %1 台，跳过 %2 台").arg(m_added).arg(m_skipped);
+    return QStringLiteral("新增 %1 台，跳过 %2 台").arg(m_added).arg(m_plan.skipped);
 }
 
 void SSHImportModel::load()
 {
-    m_hosts.clear();
-    m_skipped = 0;
+    m_plan = {};
     m_added = 0;
     m_message.clear();
     setStage(Stage::loading);
@@ -72,9 +74,7 @@ void SSHImportModel::load()
         if (auto fetched = m_context->fetch<Server>())
             servers = *fetched;
     }
-    const SSHConfigImporter::ImportPlan plan = SSHConfigImporter::makePlan(*parsed, servers);
-    m_hosts = plan.newHosts;
-    m_skipped = plan.skipped;
+    m_plan = SSHConfigImporter::makePlan(*parsed, servers);
     setStage(Stage::ready);
 }
 
@@ -87,7 +87,7 @@ void SSHImportModel::performImport()
         setStage(Stage::failed);
         return;
     }
-    auto added = SSHConfigImporter::apply(m_hosts, *m_context);
+    auto added = SSHConfigImporter::apply(m_plan, *m_context);
     if (!added) {
         m_message = QStringLiteral("导入失败：") + added.error().description();
         setStage(Stage::failed);
@@ -95,7 +95,7 @@ void SSHImportModel::performImport()
     }
     m_added = *added;
     // Hosts that another process stored after the plan was made were skipped as well.
-    m_skipped += m_hosts.size() - *added;
+    m_plan.skipped += m_plan.newServers.size() - *added;
     setStage(Stage::done);
 }
 

@@ -20,7 +20,9 @@ class SSHImportModel : public QObject {
     Q_PROPERTY(Stage stage READ stage NOTIFY stageChanged)
     // The stage for QML: "loading", "ready", "done" or "failed".
     Q_PROPERTY(QString stageName READ stageName NOTIFY stageChanged)
-    // Each host as a map: alias, address ("user@host · port"), identityFile (empty without one).
+    // Each new server as a map: alias, address ("user@host · port"), identityFile (empty without
+    // one), route ("经由 <name>", or why its ProxyJump is not followed; empty when direct) and
+    // routeIsProblem.
     Q_PROPERTY(QVariantList hosts READ hosts NOTIFY stageChanged)
     Q_PROPERTY(QString skippedText READ skippedText NOTIFY stageChanged)
     Q_PROPERTY(QString importButtonText READ importButtonText NOTIFY stageChanged)
@@ -58,8 +60,7 @@ private:
 
     QPointer<ModelContext> m_context;
     Stage m_stage = Stage::loading;
-    QList<SSHConfigImporter::ParsedHost> m_hosts;
-    qint64 m_skipped = 0;
+    SSHConfigImporter::ImportPlan m_plan;
     qint64 m_added = 0;
     QString m_message;
 };

@@ -158,7 +158,8 @@ Item {
                         width: hostList.width
                         implicitHeight: content.implicitHeight + 18
                         Accessible.role: Accessible.ListItem
-                        Accessible.name: modelData.alias
+                        Accessible.name: modelData.route.length > 0 ? modelData.alias + "，" + modelData.route
+                                                                    : modelData.alias
 
                         RowLayout {
                             id: content
@@ -190,6 +191,16 @@ Item {
                                     font: Theme.monospaceFont(10.8)
                                     color: Theme.secondary
                                     elide: Text.ElideMiddle
+                                }
+                                // The jump host it goes through, or why its ProxyJump is not kept.
+                                Text {
+                                    objectName: "sshImportRoute"
+                                    Layout.fillWidth: true
+                                    visible: row.modelData.route.length > 0
+                                    text: row.modelData.route
+                                    font: Theme.font(10.5)
+                                    color: row.modelData.routeIsProblem ? Theme.stagingText : Theme.tertiary
+                                    elide: Text.ElideRight
                                 }
                             }
                             Text {
@@ -231,7 +242,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 18
                     Layout.rightMargin: 18
-                    text: "导入后将以 user@host:port 直连，不再经过 ssh config 的别名匹配（ProxyJump 等指令不生效）。"
+                    text: "导入后将以 user@host:port 连接，不再经过 ssh config 的别名匹配（ProxyCommand 不会沿用）。"
                     font: Theme.font(10.5)
                     color: Theme.tertiary
                     wrapMode: Text.Wrap

@@ -70,6 +70,32 @@ private slots:
         QCOMPARE(m_container->mainContext()->fetch<Server>()->size(), 2);
     }
 
+    // A row says which jump host its server goes through, and when a ProxyJump cannot be kept.
+    void rowsNameTheirJumpHost()
+    {
+        writeConfig("Host web\n  HostName 10.0.0.5\n  ProxyJump ops@192.0.2.1:2200\n"
+                    "Host loop\n  ProxyJump loop\nHost db\n");
+        m_model->load();
+        QCOMPARE(aliases(*m_model), (QStringList{"web", "loop", "db", "ops@192.0.2.1:2200"}));
+        QStringList routes;
+        QList<bool> problems;
+        for (const QVariant &row : m_model->hosts()) {
+            routes << row.toMap().value(QStringLiteral("route")).toString();
+            problems << row.toMap().value(QStringLiteral("routeIsProblem")).toBool();
+        }
+        QCOMPARE(routes, (QStringList{"经由 ops@192.0.2.1:2200", "ProxyJump 成环，将直连", "", ""}));
+        QCOMPARE(problems, (QList<bool>{false, true, false, false}));
+        QCOMPARE(m_model->importButtonText(), QStringLiteral("导入 4 台"));
+
+        m_model->performImport();
+        QCOMPARE(m_model->doneText(), QStringLiteral("新增 4 台，跳过 0 台"));
+        const auto servers = m_container->mainContext()->fetch<Server>();
+        for (const Server *server : *servers) {
+            const QString through = server->jumpServer() ? server->jumpServer()->name() : QString();
+            QCOMPARE(through, server->name() == u"web" ? QStringLiteral("ops@192.0.2.1:2200") : QString());
+        }
+    }
+
     void everyEntryPresentGivesImportZero()
     {
         writeConfig(twoHosts);

@@ -45,20 +45,22 @@ private slots:
         QVERIFY(!window.grab(QStringLiteral("ssh-import-failed-") + appearance).isEmpty());
 
         writeConfig(window, "Host web\n  HostName 192.0.2.10\n  User deploy\n  Port 2222\n"
-                            "  IdentityFile ~/.ssh/id_web\n"
-                            "Host db\n  HostName 192.0.2.20\n  User root\n");
+                            "  IdentityFile ~/.ssh/id_web\n  ProxyJump bastion\n"
+                            "Host db\n  HostName 192.0.2.20\n  User root\n  ProxyJump db\n"
+                            "Host bastion\n  HostName 192.0.2.1\n  User ops\n");
         window.click(window.findVisible(QStringLiteral("sshImportRetry")));
         QTRY_VERIFY(window.findVisible(QStringLiteral("sshImportReady")));
-        QCOMPARE(text(window, QStringLiteral("sshImportConfirm")), QStringLiteral("导入 2 台"));
+        QCOMPARE(text(window, QStringLiteral("sshImportConfirm")), QStringLiteral("导入 3 台"));
+        QCOMPARE(text(window, QStringLiteral("sshImportRoute")), QStringLiteral("经由 bastion"));
         QVERIFY(!window.grab(QStringLiteral("ssh-import-ready-") + appearance).isEmpty());
 
         window.key(Qt::Key_Return);
         QTRY_VERIFY(window.findVisible(QStringLiteral("sshImportDone")));
-        QCOMPARE(text(window, QStringLiteral("sshImportDoneText")), QStringLiteral("新增 2 台，跳过 0 台"));
+        QCOMPARE(text(window, QStringLiteral("sshImportDoneText")), QStringLiteral("新增 3 台，跳过 0 台"));
         QVERIFY(!window.grab(QStringLiteral("ssh-import-done-") + appearance).isEmpty());
         window.click(window.findVisible(QStringLiteral("sshImportDoneButton")));
         QTRY_VERIFY(!window.store()->isSSHImportPresented());
-        QCOMPARE(window.context()->fetch<Server>()->size(), 2);
+        QCOMPARE(window.context()->fetch<Server>()->size(), 3);
         QVERIFY(window.warnings().isEmpty());
     }
 
