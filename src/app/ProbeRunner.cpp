@@ -1,13 +1,12 @@
 #include "ProbeRunner.h"
 
 #include "AppStore.h"
-#include "ConnectionProbe.h"
 #include "ModelContext.h"
-#include "Server.h"
+#include "ProbeJob.h"
+#include "SSHCommandBuilder.h"
 
-#include <QFutureWatcher>
-
-ProbeRunner::ProbeRunner(QObject *parent) : QObject(parent)
+ProbeRunner::ProbeRunner(QObject *parent)
+    : QObject(parent), m_sshProgram(QString::fromLatin1(SSHCommandBuilder::sshPath))
 {
 }
 
@@ -27,36 +26,31 @@ void ProbeRunner::setContext(ModelContext *context)
     emit contextChanged();
 }
 
+void ProbeRunner::setSshProgram(const QString &program)
+{
+    if (m_sshProgram == program)
+        return;
+    m_sshProgram = program;
+    emit sshProgramChanged();
+}
+
 void ProbeRunner::probe(Server *server)
 {
     if (m_isProbing || !server)
         return;
     setProbing(true);
-    const QString host = server->host();
-    const qint64 port = server->port();
-    QPointer<Server> target(server);
-    auto *watcher = new QFutureWatcher<std::optional<qint64>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, target, host, port,
-                                                          generation = m_generation] {
-        const std::optional<qint64> latency = watcher->result();
-        watcher->deleteLater();
-        if (target) {
-            target->setLastProbeAt(QDateTime::currentDateTimeUtc());
-            target->setLastLatencyMs(latency);
-            if (m_context && !m_context->save())
-                qWarning("probe result of server %s could not be saved", qPrintable(target->id().toString()));
-        }
+    ProbeJob *job = ProbeJob::start(server, m_context, m_sshProgram, {}, this);
+    connect(job, &ProbeJob::finished, this, [this, job, generation = m_generation] {
         if (generation == m_generation)
             setProbing(false);
         if (m_store) {
-            if (latency)
-                m_store->showToast(QStringLiteral("已连通 · ") + QString::number(*latency) + QStringLiteral(" ms"));
+            if (job->reachable())
+                m_store->showToast(job->announcement());
             else
-                m_store->showFailure(QStringLiteral("无法连接到 ") + host + QLatin1Char(':') + QString::number(port));
+                m_store->showFailure(job->announcement());
         }
         emit finished();
     });
-    watcher->setFuture(ConnectionProbe::latency(host, int(port), timeoutSeconds));
 }
 
 void ProbeRunner::moveOn()

@@ -9,6 +9,7 @@ target_sources(tidewickcore PRIVATE
     app/GroupSelection.cpp app/GroupSelection.h
     app/HintScanner.cpp app/HintScanner.h
     app/Preferences.cpp app/Preferences.h
+    app/ProbeJob.cpp app/ProbeJob.h
     app/ProbeRunner.cpp app/ProbeRunner.h
     app/QuickFilter.h
     app/SettingsStore.cpp app/SettingsStore.h

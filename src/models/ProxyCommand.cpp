@@ -17,6 +17,7 @@ struct Style {
     QString program;
     std::optional<int> connectTimeout;
     bool askPassVariables = false;
+    bool batchMode = false;
 };
 
 // Text that the ssh running the command must pass on unchanged: it would read "%" as a token.
@@ -55,6 +56,8 @@ QString hopCommand(const Style &style, const QList<Server *> &chain, qsizetype i
     words << word(style.program) << QStringLiteral("-p") << QString::number(hop.port());
     if (style.connectTimeout)
         words << QStringLiteral("-o") << QStringLiteral("ConnectTimeout=") + QString::number(*style.connectTimeout);
+    if (style.batchMode)
+        words << QStringLiteral("-o") << QStringLiteral("BatchMode=yes");
     const std::optional<QString> keyPath = hop.privateKeyPath();
     if (hop.authMode() == AuthMode::keyAgent && keyPath && !keyPath->isEmpty())
         words << QStringLiteral("-i") << word(expandTilde(*keyPath));
@@ -85,6 +88,11 @@ QString forLaunch(const QList<Server *> &chain, const Server &target, const QStr
                   int connectTimeout, bool askPassVariables)
 {
     return command({sshProgram, connectTimeout, askPassVariables}, chain, target);
+}
+
+QString forProbe(const QList<Server *> &chain, const Server &next, const QString &sshProgram, int connectTimeout)
+{
+    return command({sshProgram, connectTimeout, false, true}, chain, next);
 }
 
 QString forCopy(const QList<Server *> &chain, const Server &target)

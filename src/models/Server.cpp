@@ -120,8 +120,20 @@ void Server::setLastConnectedAt(const std::optional<QDateTime> &at)
 
 void Server::setLastProbeAt(const std::optional<QDateTime> &at)
 {
+    setLastProbeStandIn(nullptr);
     if (update(m_lastProbeAt, at, &Server::lastProbeAtChanged))
         emit reachabilityChanged();
+}
+
+void Server::setLastProbeStandIn(Server *hop)
+{
+    if (m_lastProbeStandIn == hop)
+        return;
+    disconnect(m_standInRenamed);
+    m_lastProbeStandIn = hop;
+    if (hop)
+        m_standInRenamed = connect(hop, &Server::nameChanged, this, &Server::probeRouteChanged);
+    emit probeRouteChanged();
 }
 
 void Server::setLastLatencyMs(const std::optional<qint64> &latencyMs)
@@ -285,6 +297,13 @@ QString Server::latencyText() const
     if (!m_lastLatencyMs)
         return QStringLiteral("不可达");
     return QString::number(*m_lastLatencyMs) + QStringLiteral(" ms");
+}
+
+QString Server::probeRouteText() const
+{
+    if (!m_lastProbeStandIn)
+        return {};
+    return QStringLiteral("经由 ") + m_lastProbeStandIn->name() + QStringLiteral(" 检测");
 }
 
 QString Server::sshCommand() const

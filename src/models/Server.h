@@ -49,6 +49,7 @@ class Server final : public Record {
     Q_PROPERTY(QString environmentShortLabel READ environmentShortLabel NOTIFY environmentRawChanged)
     Q_PROPERTY(QString connectionStateName READ connectionStateName NOTIFY reachabilityChanged)
     Q_PROPERTY(QString latencyText READ latencyText NOTIFY reachabilityChanged)
+    Q_PROPERTY(QString probeRouteText READ probeRouteText NOTIFY probeRouteChanged)
     Q_PROPERTY(QString sshCommand READ sshCommand NOTIFY sshCommandChanged)
 
 public:
@@ -98,6 +99,11 @@ public:
     void setLastProbeAt(const std::optional<QDateTime> &at);
     std::optional<qint64> lastLatencyMs() const { return m_lastLatencyMs; }
     void setLastLatencyMs(const std::optional<qint64> &latencyMs);
+    // The jump host that the last probe measured in place of this server (the first hop, when the
+    // chain could not be passed without asking). Kept while the application runs, not stored; a
+    // probe time written without it (an edit, an import) clears it.
+    Server *lastProbeStandIn() const { return m_lastProbeStandIn; }
+    void setLastProbeStandIn(Server *hop);
 
     ServerGroup *group() const { return m_group; }
     void setGroup(ServerGroup *group);
@@ -132,6 +138,8 @@ public:
     QString connectionStateName() const;
     QString environmentShortLabel() const { return shortLabel(environment()); }
     QString latencyText() const;
+    // "经由 <name> 检测" when the last probe measured a jump host in place of this server, else empty.
+    QString probeRouteText() const;
     // The one-line ssh command to paste into another terminal.
     QString sshCommand() const;
 
@@ -160,6 +168,7 @@ signals:
     void sessionsChanged();
     void hostLineChanged();
     void reachabilityChanged();
+    void probeRouteChanged();
     void sshCommandChanged();
 
 private:
@@ -196,6 +205,8 @@ private:
     std::optional<QDateTime> m_lastConnectedAt;
     std::optional<QDateTime> m_lastProbeAt;
     std::optional<qint64> m_lastLatencyMs;
+    QPointer<Server> m_lastProbeStandIn;
+    QMetaObject::Connection m_standInRenamed;
     ServerGroup *m_group = nullptr;
     QPointer<Server> m_jumpServer;
     QList<Tag *> m_tags;

@@ -1,5 +1,8 @@
 #include "ConnectionProbe.h"
 
+#include "ProbeCancellation.h"
+#include "ProbeThreads.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -40,7 +43,8 @@ int pollMilliseconds(double timeoutSeconds)
 }
 
 // One timed, non-blocking TCP connect to one resolved address.
-std::optional<qint64> connectOnce(const addrinfo &address, double timeoutSeconds)
+std::optional<qint64> connectOnce(const addrinfo &address, double timeoutSeconds,
+                                  const ProbeCancellation *cancellation)
 {
     Socket socket(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol));
     if (socket.fd() < 0)
@@ -59,11 +63,11 @@ std::optional<qint64> connectOnce(const addrinfo &address, double timeoutSeconds
     if (errno != EINPROGRESS)
         return std::nullopt;
 
-    pollfd watched{socket.fd(), POLLOUT, 0};
+    pollfd watched[2] = {{socket.fd(), POLLOUT, 0}, {cancellation ? cancellation->fd() : -1, POLLIN, 0}};
     int ready = 0;
-    while ((ready = ::poll(&watched, 1, pollMilliseconds(timeoutSeconds))) < 0 && errno == EINTR) {
+    while ((ready = ::poll(watched, 2, pollMilliseconds(timeoutSeconds))) < 0 && errno == EINTR) {
     }
-    if (ready <= 0)
+    if (ready <= 0 || watched[1].revents != 0)
         return std::nullopt;
     int pending = 0;
     socklen_t length = sizeof(pending);
@@ -74,7 +78,8 @@ std::optional<qint64> connectOnce(const addrinfo &address, double timeoutSeconds
 
 } // namespace
 
-std::optional<qint64> connectLatency(const QString &host, int port, double timeoutSeconds)
+std::optional<qint64> connectLatency(const QString &host, int port, double timeoutSeconds,
+                                     const ProbeCancellation *cancellation)
 {
     addrinfo hints{};
     hints.ai_flags = AI_ADDRCONFIG;
@@ -86,15 +91,16 @@ std::optional<qint64> connectLatency(const QString &host, int port, double timeo
         0)
         return std::nullopt;
     std::optional<qint64> latency;
-    for (const addrinfo *address = addresses; address && !latency; address = address->ai_next)
-        latency = connectOnce(*address, timeoutSeconds);
+    for (const addrinfo *address = addresses;
+         address && !latency && !(cancellation && cancellation->isCancelled()); address = address->ai_next)
+        latency = connectOnce(*address, timeoutSeconds, cancellation);
     ::freeaddrinfo(addresses);
     return latency;
 }
 
 QFuture<std::optional<qint64>> latency(const QString &host, int port, double timeoutSeconds)
 {
-    return QtConcurrent::run(
+    return QtConcurrent::run(probeThreads(),
         [host, port, timeoutSeconds] { return connectLatency(host, port, timeoutSeconds); });
 }
 

@@ -59,4 +59,33 @@ SSHLaunchConfiguration launchConfiguration(const Server &server, const std::opti
     return configuration;
 }
 
+SSHLaunchConfiguration bannerProbeConfiguration(const Server &server, int connectTimeout, const QString &sshProgram)
+{
+    const QList<Server *> chain = server.jumpChain();
+    if (chain.isEmpty())
+        return {};
+    const Server &lastHop = *chain.constLast();
+    SSHLaunchConfiguration configuration{sshProgram, {}, {}};
+    QStringList &arguments = configuration.arguments;
+    arguments << sshProgram << QStringLiteral("-o") << QStringLiteral("BatchMode=yes") << QStringLiteral("-o")
+              << QStringLiteral("ConnectTimeout=") + QString::number(connectTimeout) << QStringLiteral("-p")
+              << QString::number(lastHop.port());
+    const std::optional<QString> keyPath = lastHop.privateKeyPath();
+    if (lastHop.authMode() == AuthMode::keyAgent && keyPath && !keyPath->isEmpty())
+        arguments << QStringLiteral("-i") << expandTilde(*keyPath);
+    if (chain.size() > 1) {
+        arguments << QStringLiteral("-o")
+                  << QStringLiteral("ProxyCommand=") +
+                         ProxyCommand::forProbe(chain.first(chain.size() - 1), lastHop, sshProgram, connectTimeout);
+        configuration.environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
+    }
+    // Not through a shell: the brackets keep a host with ":" whole, nothing else is read in it.
+    arguments << QStringLiteral("-W")
+              << QLatin1Char('[') + server.host() + QStringLiteral("]:") + QString::number(server.port())
+              << QStringLiteral("--") << lastHop.username() + QLatin1Char('@') + lastHop.host();
+    // Nothing may ask: no askpass helper even where a desktop would offer one.
+    configuration.environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("never"));
+    return configuration;
+}
+
 } // namespace SSHCommandBuilder

@@ -19,4 +19,10 @@ bool usesPassword(const Server &server);
 SSHLaunchConfiguration launchConfiguration(const Server &server, const std::optional<QString> &askPassPath,
                                            int connectTimeout, const QString &sshProgram = QString::fromLatin1(sshPath));
 
+// The ssh that logs in to the server's last jump host (through the hops before it) without asking
+// anything, and forwards its standard streams to the server's SSH port: the server's banner is
+// the first line it prints. Empty when the server has no jump host.
+SSHLaunchConfiguration bannerProbeConfiguration(const Server &server, int connectTimeout,
+                                                const QString &sshProgram = QString::fromLatin1(sshPath));
+
 } // namespace SSHCommandBuilder

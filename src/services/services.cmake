@@ -8,14 +8,18 @@ target_sources(tidewickcore PRIVATE
     services/BackupImportRun.cpp services/BackupImportRun.h
     services/BackupService.cpp services/BackupService.h
     services/BackupStreamReader.cpp services/BackupStreamReader.h
+    services/BannerProbe.cpp services/BannerProbe.h
     services/ConnectionHints.cpp services/ConnectionHints.h
     services/ConnectionProbe.cpp services/ConnectionProbe.h
     services/FlatSessionReader.cpp services/FlatSessionReader.h
     services/KeychainError.cpp services/KeychainError.h
     services/KeychainService.cpp services/KeychainService.h
+    services/ProbeCancellation.cpp services/ProbeCancellation.h
+    services/ProbeThreads.cpp services/ProbeThreads.h
     services/PTYSession.cpp services/PTYSession.h
     services/RegularFile.cpp services/RegularFile.h
     services/ServerFieldRules.cpp services/ServerFieldRules.h
+    services/ServerProbe.cpp services/ServerProbe.h
     services/SessionRelay.cpp services/SessionRelay.h
     services/SSHCommandBuilder.cpp services/SSHCommandBuilder.h
     services/SSHConfigImporter.cpp services/SSHConfigImporter.h

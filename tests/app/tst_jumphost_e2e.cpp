@@ -1,7 +1,9 @@
 #include "SessionEndToEnd.h"
 
+#include "AppStore.h"
 #include "KeychainService.h"
 #include "LocalListener.h"
+#include "ProbeRunner.h"
 #include "RealComponent.h"
 #include "SSHCommandBuilder.h"
 #include "SshdFixture.h"
@@ -223,6 +225,76 @@ private slots:
         QVERIFY2(m_view.transcript.contains(
                      "提示：跳板机「bastion」：目标端口未开放或被拒绝，请检查端口与服务状态。"),
                  m_view.transcript.constData());
+    }
+
+    // The probe of a server behind jump hosts: its banner fetched through a chain of key logins (the
+    // last hop's log shows the forwarded channel, so it did not connect directly), a refused
+    // target through a working chain, and the first hop measured in its place when a hop has a
+    // password or its login fails.
+    void probeThroughTheChain_data()
+    {
+        QTest::addColumn<QString>("hopLogin"); // "key", "password" or "refused key"
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("targetListens");
+        QTest::addColumn<QString>("expected"); // "banner", "unreachable" or "first hop"
+        QTest::addRow("key jump host") << "key" << 1 << true << "banner";
+        QTest::addRow("two key jump hosts") << "key" << 2 << true << "banner";
+        QTest::addRow("refused target through a working chain") << "key" << 1 << false << "unreachable";
+        QTest::addRow("password jump host") << "password" << 1 << true << "first hop";
+        QTest::addRow("key the jump host refuses") << "refused key" << 1 << true << "first hop";
+    }
+    void probeThroughTheChain()
+    {
+        QFETCH(QString, hopLogin);
+        QFETCH(int, hops);
+        QFETCH(bool, targetListens);
+        QFETCH(QString, expected);
+        REQUIRE_REAL_COMPONENT(startSshd(QStringLiteral("127.0.0.1")));
+        SshdFixture::Client client;
+        Server *previous = nullptr;
+        for (int hop = 1; hop <= hops; ++hop) {
+            REQUIRE_REAL_COMPONENT(startSshd(QStringLiteral("127.0.0.%1").arg(hop + 1)));
+            const AuthMode mode = hopLogin == "password" ? AuthMode::password : AuthMode::keyAgent;
+            previous = addServer(QStringLiteral("jump%1").arg(hop), sshd(hop), SshdFixture::currentUser(), mode, previous);
+            if (hopLogin == "refused key") // a key of the test that no jump host authorizes
+                previous->setPrivateKeyPath(sshd(hop).path("other_host_key"));
+            client.otherKnownHosts << sshd(hop).knownHostLine();
+        }
+        LocalListener closed(false);
+        const int targetPort = targetListens ? sshd(0).port() : closed.port();
+        Server *target = addServer(QStringLiteral("target"), QStringLiteral("127.0.0.1"), targetPort,
+                                   SshdFixture::currentUser(), AuthMode::password, previous);
+        QVERIFY(m_container->mainContext()->save());
+
+        AppStore store;
+        ProbeRunner runner;
+        runner.setStore(&store);
+        runner.setContext(m_container->mainContext());
+        runner.setSshProgram(sshd(0).clientProgram(client));
+        QSignalSpy finished(&runner, &ProbeRunner::finished);
+        runner.probe(target);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(target->lastProbeAt());
+        const QString toast = store.toast().value_or(QString());
+        SshdFixture &lastHop = sshd(hops);
+        if (expected == "banner") {
+            QVERIFY2(target->lastLatencyMs(), qPrintable(toast));
+            QCOMPARE(toast, QStringLiteral("已连通 · %1 ms").arg(*target->lastLatencyMs()));
+            QCOMPARE(target->probeRouteText(), QString());
+            QVERIFY2(lastHop.waitForLog(SshdFixture::forwardedChannel(QStringLiteral("127.0.0.1"), targetPort)),
+                     lastHop.log().constData());
+        } else if (expected == "unreachable") {
+            QVERIFY(!target->lastLatencyMs());
+            QCOMPARE(toast, QStringLiteral("无法连接到 127.0.0.1:%1").arg(targetPort));
+            QCOMPARE(target->probeRouteText(), QString());
+            QVERIFY2(lastHop.waitForLog(SshdFixture::forwardedChannel(QStringLiteral("127.0.0.1"), targetPort)),
+                     lastHop.log().constData());
+        } else {
+            QVERIFY(target->lastLatencyMs());
+            QCOMPARE(target->probeRouteText(), QStringLiteral("经由 jump1 检测"));
+            QCOMPARE(toast, QStringLiteral("经由 jump1 检测 · 已连通 · %1 ms").arg(*target->lastLatencyMs()));
+            QVERIFY(!lastHop.log().contains(SshdFixture::forwardedChannel(QStringLiteral("127.0.0.1"), targetPort)));
+        }
     }
 
     // The copied command ("复制"), pasted into a real shell, reaches the target through the jump host.

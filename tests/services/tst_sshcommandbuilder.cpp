@@ -181,6 +181,28 @@ private slots:
         QVERIFY(configuration.ownPidVariable.isEmpty());
     }
 
+    // The probe's ssh logs in to the last hop (its own user, port and key) through the hops before
+    // it, every one of them in BatchMode, and forwards to the target's SSH port; nothing may ask.
+    // A hostile target host stays one word after "-W", never a shell word.
+    void bannerProbeThroughTwoHops()
+    {
+        auto edge = server("ops", "edge", 2200, AuthMode::keyAgent, QStringLiteral("/k/edge"));
+        auto bastion = server("root", "10.1.0.2", 2222, AuthMode::keyAgent, QStringLiteral("/k/b"));
+        bastion->setJumpServer(edge.get());
+        auto s = server("deploy", "h;$(touch x) %p", 2022, AuthMode::password, std::nullopt);
+        s->setJumpServer(bastion.get());
+        const SSHLaunchConfiguration configuration = SSHCommandBuilder::bannerProbeConfiguration(*s, 4);
+        const QString first = "ProxyCommand=/usr/bin/ssh -p 2200 -o ConnectTimeout=4 -o BatchMode=yes -i /k/edge "
+                              "-W '[%h]:%p' -- ops@edge";
+        QCOMPARE(configuration.arguments,
+                 (QStringList{"/usr/bin/ssh", "-o", "BatchMode=yes", "-o", "ConnectTimeout=4", "-p", "2222", "-i",
+                              "/k/b", "-o", first, "-W", "[h;$(touch x) %p]:2022", "--", "root@10.1.0.2"}));
+        QCOMPARE(configuration.environment.value("SHELL"), QStringLiteral("/bin/sh"));
+        QCOMPARE(configuration.environment.value("SSH_ASKPASS_REQUIRE"), QStringLiteral("never"));
+        QVERIFY(!configuration.environment.contains("SSH_ASKPASS"));
+        QVERIFY(SSHCommandBuilder::bannerProbeConfiguration(*edge, 4).arguments.isEmpty());
+    }
+
     void usesPassword_data()
     {
         QTest::addColumn<int>("target");

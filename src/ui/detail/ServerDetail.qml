@@ -278,13 +278,26 @@ Item {
                     StripBar {}
                     StripItem {
                         title: "延时"
-                        Text {
-                            objectName: "latency"
-                            text: detail.server.latencyText
-                            font: Theme.font(12.8, Font.Medium)
-                            color: detail.probedWithoutAnswer ? Theme.productionText : Theme.secondary
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: "延时：" + text
+                        RowLayout {
+                            spacing: 6
+                            Text {
+                                objectName: "latency"
+                                text: detail.server.latencyText
+                                font: Theme.font(12.8, Font.Medium)
+                                color: detail.probedWithoutAnswer ? Theme.productionText : Theme.secondary
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "延时：" + text
+                            }
+                            // The first jump host was measured in place of this server.
+                            Text {
+                                objectName: "probeRoute"
+                                visible: text.length > 0
+                                text: detail.server.probeRouteText
+                                font: Theme.font(10.5)
+                                color: Theme.secondary
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
                         }
                     }
                     StripBar {}

@@ -167,6 +167,51 @@ private slots:
         QVERIFY(window.warnings().isEmpty());
     }
 
+    // Behind a jump host that logs in with a password, "检测" measures the jump host (a listener on
+    // 127.0.0.1) and the detail says so beside the latency, following the jump host's name.
+    void probeMeasuredAtTheFirstHop_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void probeMeasuredAtTheFirstHop()
+    {
+        QFETCH(QString, appearance);
+        LocalListener listener(true);
+        LocalListener closed(false);
+        WindowFixture window(
+            [&](ModelContext *context) {
+                auto *hop = addServer(context, QStringLiteral("跳板-本机"), 0);
+                hop->setHost(QStringLiteral("127.0.0.1"));
+                hop->setPort(listener.port());
+                hop->setAuthModeRaw(rawValue(AuthMode::password));
+                Server *target = addServer(context, QStringLiteral("内网-应用-01"), 0);
+                target->setHost(QStringLiteral("127.0.0.1"));
+                target->setPort(closed.port());
+                target->setJumpServer(hop);
+            },
+            appearance);
+        QVERIFY(window.show());
+        Server *target = serverNamed(window, QStringLiteral("内网-应用-01"));
+        window.store()->select(target);
+        QTRY_VERIFY(showsDetailOf(window, target));
+        QVERIFY(!window.findVisible(QStringLiteral("probeRoute")));
+
+        window.click(window.findVisible(QStringLiteral("probeButton")));
+        QTRY_COMPARE(text(window, QStringLiteral("probeRoute")), QStringLiteral("经由 跳板-本机 检测"));
+        QVERIFY(target->lastLatencyMs());
+        QCOMPARE(window.store()->toast().value_or(QString()),
+                 QStringLiteral("经由 跳板-本机 检测 · 已连通 · %1 ms").arg(*target->lastLatencyMs()));
+        QVERIFY(!window.grab(QStringLiteral("detail-probe-first-hop-") + appearance).isEmpty());
+        target->jumpServer()->setName(QStringLiteral("堡垒"));
+        QTRY_COMPARE(text(window, QStringLiteral("probeRoute")), QStringLiteral("经由 堡垒 检测"));
+        // A probe time from anywhere else (an edit of the connection) is no longer the jump host's.
+        target->setLastProbeAt(std::nullopt);
+        QTRY_VERIFY(!window.findVisible(QStringLiteral("probeRoute")));
+        QVERIFY(window.warnings().isEmpty());
+    }
+
     // A note too large to draw at once shows its opening in the detail, and the reader shows the
     // whole of it down to its last words.
     void largeNoteShownInPart_data()
