@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 // A TCP socket bound to a free port of 127.0.0.1, listening or not: connecting to a bound port
-// that does not listen is refused at once.
+// that does not listen is refused at once. A listening one never accepts: its queue holds the
+// connections of many probes.
 class LocalListener {
 public:
     explicit LocalListener(bool listening)
@@ -19,7 +20,7 @@ public:
         socklen_t length = sizeof(address);
         if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
             ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0 ||
-            (listening && ::listen(m_fd, 8) != 0))
+            (listening && ::listen(m_fd, SOMAXCONN) != 0))
             return;
         m_port = ntohs(address.sin_port);
     }

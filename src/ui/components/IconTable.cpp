@@ -11,7 +11,7 @@ struct Entry {
 };
 
 // Adwaita has no counterpart for a few symbols; those are drawn by us in the same 16-px style.
-constexpr std::array<Entry, 33> entries{{
+constexpr std::array<Entry, 34> entries{{
     {"checkmark", "object-select-symbolic", nullptr},
     {"checkmark.circle", nullptr, "checkmark.circle.svg"},
     {"chevron.up.chevron.down", nullptr, "chevron.up.chevron.down.svg"},
@@ -34,6 +34,7 @@ constexpr std::array<Entry, 33> entries{{
     {"sidebar.left", "sidebar-show-symbolic", nullptr},
     {"square.and.pencil", "document-edit-symbolic", nullptr},
     {"square.stack.3d.up", nullptr, "square.stack.3d.up.svg"},
+    {"stop.circle", "process-stop-symbolic", nullptr},
     {"terminal", "utilities-terminal-symbolic", nullptr},
     {"terminal.fill", "utilities-terminal-symbolic", nullptr},
     {"trash", "user-trash-symbolic", nullptr},

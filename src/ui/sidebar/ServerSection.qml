@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tidewick
 
-// The list title with its count and the new-server button, the quick filters, and the list (or
-// its empty state).
+// The list title with its count, "检测全部" (with its progress, and "停止" while it runs) and the
+// new-server button, the quick filters, and the list (or its empty state).
 ColumnLayout {
     id: section
     required property SidebarModel model
@@ -28,6 +28,12 @@ ColumnLayout {
         id: visibleServers
         store: App.store
     }
+    ProbeAllModel {
+        id: probeAll
+        objectName: "probeAll"
+        store: App.store
+        context: App.context
+    }
 
     RowLayout {
         id: titleRow
@@ -40,7 +46,8 @@ ColumnLayout {
 
         Text {
             objectName: "listTitle"
-            Layout.maximumWidth: section.width - 100
+            Layout.fillWidth: true
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             text: section.model.listTitle
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -66,6 +73,26 @@ ColumnLayout {
             }
         }
         Item { Layout.fillWidth: true }
+        Text {
+            objectName: "probeAllProgress"
+            visible: probeAll.isRunning
+            text: probeAll.progressText
+            font: Theme.font(10.5)
+            color: Theme.secondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        BorderedButton {
+            objectName: "probeAllButton"
+            implicitHeight: 22
+            leftPadding: 7
+            rightPadding: 7
+            text: probeAll.actionText
+            symbol: probeAll.isRunning ? "stop.circle" : "waveform.path.ecg"
+            toolTip: probeAll.isRunning ? "停止检测" : "检测列表中每台服务器的连通性与时延"
+            enabled: probeAll.isRunning || visibleServers.count > 0
+            onClicked: probeAll.trigger()
+        }
         IconButton {
             objectName: "newServerButton"
             symbol: "plus"

@@ -4,6 +4,7 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 target_sources(tidewickcore PRIVATE
     ui/sidebar/GroupEditor.cpp ui/sidebar/GroupEditor.h
     ui/sidebar/GroupRowsModel.cpp ui/sidebar/GroupRowsModel.h
+    ui/sidebar/ProbeAllModel.cpp ui/sidebar/ProbeAllModel.h
     ui/sidebar/RelativeTime.cpp ui/sidebar/RelativeTime.h
     ui/sidebar/SidebarModel.cpp ui/sidebar/SidebarModel.h
     ui/sidebar/SidebarRules.cpp ui/sidebar/SidebarRules.h

@@ -456,7 +456,9 @@ private slots:
         window.key(Qt::Key_Space);
         QCOMPARE(window.store()->tagFilter(), std::optional<QString>(secondTag));
 
-        // Then the new-server button, then the quick filters, chosen with Left and Right.
+        // Then "检测全部" and the new-server button, then the quick filters, chosen with Left and Right.
+        window.key(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("probeAllButton"));
         window.key(Qt::Key_Tab);
         QCOMPARE(focused()->objectName(), QStringLiteral("newServerButton"));
         window.key(Qt::Key_Tab);
