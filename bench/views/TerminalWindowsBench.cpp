@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -61,10 +62,17 @@ int terminalWindows(int count)
     FrameClock::settle(window.window());
     TerminalWindows *windows = window.app()->terminalWindows();
 
-    QQuickWindow *opened = nullptr;
+    // The first frame is taken where the window is made: the key's own event processing may
+    // already present it.
+    QElapsedTimer timer;
+    std::optional<double> firstFrame;
     const auto pointing = QObject::connect(windows, &TerminalWindows::windowOpened, [&](QQuickWindow *made) {
         TerminalWindows::connectionOf(made)->session()->setProgram(program);
-        opened = made;
+        auto *once = new QObject(made);
+        QObject::connect(made, &QQuickWindow::frameSwapped, once, [&, once] {
+            firstFrame = FrameClock::milliseconds(timer);
+            once->deleteLater();
+        });
     });
     const double before = residentMiB();
     QList<double> times;
@@ -72,17 +80,13 @@ int terminalWindows(int count)
         window.window()->requestActivate();
         if (!QTest::qWaitForWindowActive(window.window()))
             return 1;
-        opened = nullptr;
-        QElapsedTimer timer;
+        firstFrame.reset();
         timer.start();
         window.key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
-        if (!opened)
+        if (!QTest::qWaitFor([&] { return firstFrame.has_value(); }, 5000))
             return 1;
-        QSignalSpy frame(opened, &QQuickWindow::frameSwapped);
-        if (frame.isEmpty() && !frame.wait(5000))
-            return 1;
-        times << FrameClock::milliseconds(timer);
-        FrameClock::settle(opened, 3);
+        times << *firstFrame;
+        FrameClock::settle(windows->windows().back(), 3);
     }
     QObject::disconnect(pointing);
     for (QQuickWindow *each : windows->windows())
