@@ -124,11 +124,13 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
         case State::Escape:
             m_state = State::Ground;
             if (*p == '[') {
-                m_pending = QByteArray("\x1b[", 2);
+                m_pending.truncate(0); // keeps its buffer for the next sequence
+                m_pending.append("\x1b[", 2);
                 m_separators = 0;
                 m_state = State::ControlSequence;
             } else if (*p == ']') {
-                m_pending = QByteArray("\x1b]", 2);
+                m_pending.truncate(0);
+                m_pending.append("\x1b]", 2);
                 m_oscStart.clear();
                 m_state = State::Osc;
             } else if (*p == Esc) {
@@ -203,16 +205,28 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
         case State::ControlSequence:
             if (*p == Esc) {
                 output += m_pending;
-                m_pending.clear();
+                m_pending.truncate(0);
                 m_state = State::Escape;
                 ++p;
+                break;
+            }
+            if (*p >= '0' && *p <= '9') {
+                // A number at once.
+                const char *stop = p + 1;
+                const char *limit = p + std::min<qsizetype>(end - p, MaxSequenceLength + 1 - m_pending.size());
+                while (stop < limit && *stop >= '0' && *stop <= '9')
+                    ++stop;
+                m_pending.append(p, stop - p);
+                p = stop;
+                if (m_pending.size() > MaxSequenceLength)
+                    finishSequence(output);
                 break;
             }
             m_pending += *p;
             if ((*p == ';' || *p == ':') && ++m_separators >= MaxParameters) {
                 // libvterm 0.1 writes parameters past its 16th beyond its array (and crashes):
                 // such a sequence is left out.
-                m_pending.clear();
+                m_pending.truncate(0);
                 m_state = State::DroppedSequence;
             } else if (isFinalByte(*p) || m_pending.size() > MaxSequenceLength) {
                 finishSequence(output);
@@ -238,7 +252,7 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
             m_pending.append(p, stop - p);
             if (m_pending.size() > MaxHeldOscLength) {
                 output += m_pending;
-                m_pending.clear();
+                m_pending.truncate(0);
             }
             p = stop;
             if (p == end)
@@ -248,7 +262,7 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
             } else {
                 output += m_pending;
                 output += *p;
-                m_pending.clear();
+                m_pending.truncate(0);
                 if (*p == Bel)
                     finishOsc(Terminator::Bel);
                 m_state = State::Ground; // ended, or cancelled by CAN or SUB
@@ -258,7 +272,7 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
         }
         case State::OscEscape:
             output += m_pending;
-            m_pending.clear();
+            m_pending.truncate(0);
             if (*p == '\\') {
                 output += "\x1b\\";
                 finishOsc(Terminator::St);
@@ -381,7 +395,7 @@ void TerminalStreamRewriter::finishSequence(QByteArray &output)
     }
     if (!rewritten)
         output += m_pending;
-    m_pending.clear();
+    m_pending.truncate(0);
     if (final == 'm')
         noteStyle(start, output);
 }
