@@ -23,11 +23,15 @@ def node(accessible):
 
 def main():
     pid = int(sys.argv[1])
-    for application in pyatspi.Registry.getDesktop(0):
-        if application is not None and application.get_process_id() == pid:
-            json.dump(node(application), sys.stdout, ensure_ascii=False)
-            return 0
-    return 1
+    # A process may be on the bus twice: GTK, loaded for the desktop's file chooser, registers an
+    # application of its own beside Qt's, with no windows until a chooser opens.
+    applications = [application for application in pyatspi.Registry.getDesktop(0)
+                    if application is not None and application.get_process_id() == pid]
+    if not applications:
+        return 1
+    json.dump(node(max(applications, key=lambda application: application.childCount)), sys.stdout,
+              ensure_ascii=False)
+    return 0
 
 
 if __name__ == "__main__":
