@@ -456,15 +456,16 @@ private slots:
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write(
             "Host old\n  HostName 10.0.0.5\n  User root\nHost db\n  HostName 10.0.0.7\n  User deploy\n"
-            "  Port 2222\n  IdentityFile ~/.ssh/id_db\n");
+            "  Port 2222\n  IdentityFile ~/.ssh/id_db\nHost app\n  HostName 10.0.0.8\n  User deploy\n"
+            "  ProxyJump db\n");
         config.close();
 
         const Outcome outcome = tidewick({QStringLiteral("import-ssh-config"), QStringLiteral("--yes")});
         QCOMPARE(outcome.status, 0);
         QCOMPARE(outcome.out,
-                 QStringLiteral("db\tdeploy@10.0.0.7 · 2222\t~/.ssh/id_db\n已有 1 台相同的服务器，将跳过。\n"
-                                "新增 1 台，跳过 1 台\n"));
-        QCOMPARE(serverCount(), 2);
+                 QStringLiteral("db\tdeploy@10.0.0.7 · 2222\t~/.ssh/id_db\napp\tdeploy@10.0.0.8 · 22\t经由 db\n"
+                                "已有 1 台相同的服务器，将跳过。\n新增 2 台，跳过 1 台\n"));
+        QCOMPARE(serverCount(), 3);
     }
 };
 
