@@ -113,7 +113,11 @@ class TestTerminalWindows : public QObject {
 
     static Server *serverNamed(WindowFixture &fixture, const QString &name)
     {
-        for (Server *server : *fixture.context()->fetch<Server>()) {
+        // The fetched list is kept: a range over the dereferenced temporary would outlive it.
+        const auto servers = fixture.context()->fetch<Server>();
+        if (!servers)
+            return nullptr;
+        for (Server *server : *servers) {
             if (server->name() == name)
                 return server;
         }
