@@ -2,16 +2,14 @@
 
 #include "JsonFieldReader.h"
 #include "JsonFieldWriter.h"
-#include "Server.h"
 #include "SessionRecord.h"
 
 #include <limits>
 
-SessionRecordDTO SessionRecordDTO::fromRecord(const SessionRecord &session)
+SessionRecordDTO SessionRecordDTO::fromValues(const SessionRecord &session, const QUuid &serverID)
 {
-    Q_ASSERT(session.server());
-    return {session.id(),       session.startedAt(),    session.endedAt(),     session.durationSeconds(),
-            session.exitCode(), session.endReasonRaw(), session.server()->id()};
+    return {session.id(),       session.startedAt(),    session.endedAt(), session.durationSeconds(),
+            session.exitCode(), session.endReasonRaw(), serverID};
 }
 
 void SessionRecordDTO::write(JsonFieldWriter &writer) const

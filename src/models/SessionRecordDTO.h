@@ -22,8 +22,9 @@ struct SessionRecordDTO {
 
     bool operator==(const SessionRecordDTO &) const = default;
 
-    // Only for a record that has a server; one without is not part of a backup.
-    static SessionRecordDTO fromRecord(const SessionRecord &session);
+    // The values of a session record of the server with `serverID` (a record without a server is
+    // not part of a backup).
+    static SessionRecordDTO fromValues(const SessionRecord &session, const QUuid &serverID);
     void write(JsonFieldWriter &writer) const;
     // Empty when a required key is missing, a value has the wrong type or an exit code does not
     // fit in 32 bits.

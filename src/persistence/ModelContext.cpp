@@ -670,6 +670,55 @@ Expected<bool, StoreError> ModelContext::isStoredSessionIdentifier(const QUuid &
     return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
 }
 
+Expected<void, StoreError>
+ModelContext::visitSessions(const std::function<void(const SessionRecord &session, const Server &server)> &visit)
+{
+    const Table &table = Table::of(RecordType::session);
+    auto statement = m_database.prepare(table.selectSql() + " ORDER BY pk");
+    if (!statement)
+        return Unexpected{statement.error()};
+    const auto &columns = table.columns();
+    const Column *serverColumn = table.column("server");
+    const RecordResolver noRelations = [](RecordType, qint64) -> Record * { return nullptr; };
+    const auto liveServer = [this](const Server *server) { return isLive(server) ? server : nullptr; };
+
+    SessionRecord unread;
+    QSet<const Record *> pendingFound;
+    const Extent &sessions = extent(RecordType::session);
+    SqliteStatement::Step step;
+    while ((step = statement->step()) == SqliteStatement::Step::row) {
+        if (const Record *record = sessions.byKey.value(statement->int64(0))) {
+            const auto *session = static_cast<const SessionRecord *>(record);
+            if (record->m_tracking.state != Record::Tracking::clean)
+                pendingFound.insert(record);
+            if (const Server *server = isLive(record) ? liveServer(session->server()) : nullptr)
+                visit(*session, *server);
+            continue;
+        }
+        const Server *server = nullptr;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].get() == serverColumn)
+                server = liveServer(static_cast<const Server *>(
+                    statement->isNull(int(i) + 1) ? nullptr : resolve(RecordType::server, statement->int64(int(i) + 1))));
+            else
+                columns[i]->read(unread, *statement, int(i) + 1, noRelations);
+        }
+        if (server)
+            visit(unread, *server);
+    }
+    if (step == SqliteStatement::Step::failed)
+        return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
+
+    for (const Record *record : std::as_const(m_pending)) {
+        if (record->recordType() != RecordType::session || !isLive(record) || pendingFound.contains(record))
+            continue;
+        const auto *session = static_cast<const SessionRecord *>(record);
+        if (const Server *server = liveServer(session->server()))
+            visit(*session, *server);
+    }
+    return {};
+}
+
 Expected<void, StoreError> ModelContext::writePending()
 {
     if (auto written = insertRows(m_pending); !written)

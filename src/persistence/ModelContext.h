@@ -88,6 +88,12 @@ public:
     Expected<bool, StoreError> writeSessionRow(const SessionRecord &values, Server *server);
     // Whether a stored session record has this identifier.
     Expected<bool, StoreError> isStoredSessionIdentifier(const QUuid &id);
+    // Every live session record of a live server as a save would leave it, in store order, without
+    // keeping records for the rows not read yet (a backup of a long history would otherwise make
+    // them all): those are read into one record of the visit's own, outside the context, and their
+    // servers' histories stay as they are.
+    Expected<void, StoreError>
+    visitSessions(const std::function<void(const SessionRecord &session, const Server &server)> &visit);
 
     bool hasChanges() const { return !m_pending.isEmpty(); }
 

@@ -133,9 +133,6 @@ Expected<BackupDocument, StoreError> makeDocument(ModelContext &context)
     auto tags = context.fetch<Tag>();
     if (!tags)
         return Unexpected{tags.error()};
-    auto sessions = context.fetch<SessionRecord>();
-    if (!sessions)
-        return Unexpected{sessions.error()};
 
     BackupDocument document;
     document.exportedAt = QDateTime::currentDateTimeUtc();
@@ -148,11 +145,11 @@ Expected<BackupDocument, StoreError> makeDocument(ModelContext &context)
     document.servers.reserve(servers->size());
     for (const Server *server : std::as_const(*servers))
         document.servers.append(ServerDTO::fromRecord(*server));
-    document.sessions.reserve(sessions->size());
-    for (const SessionRecord *session : std::as_const(*sessions)) {
-        if (session->server())
-            document.sessions.append(SessionRecordDTO::fromRecord(*session));
-    }
+    auto sessions = context.visitSessions([&document](const SessionRecord &session, const Server &server) {
+        document.sessions.append(SessionRecordDTO::fromValues(session, server.id()));
+    });
+    if (!sessions)
+        return Unexpected{sessions.error()};
     return document;
 }
 

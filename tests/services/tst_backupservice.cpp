@@ -202,6 +202,52 @@ private slots:
         QCOMPARE(restored.sessions.first().exitCode, -255);
     }
 
+    // The export is what a save would leave: an unsaved edit, insert or deletion of a session record
+    // counts, rows not read yet come from the file, and a server deleted but not saved takes its
+    // history with it (the file never names a server it does not hold).
+    void exportSeesUnsavedSessionChanges()
+    {
+        {
+            auto store = openStore(storePath("store"));
+            ModelContext &context = *store->mainContext();
+            Server *kept = addServer(context, QStringLiteral("kept"));
+            addSession(context, kept, "2025-01-01T00:00:00Z");
+            addSession(context, kept, "2025-01-02T00:00:00Z");
+            addSession(context, addServer(context, QStringLiteral("other")), "2025-01-03T00:00:00Z");
+            addSession(context, addServer(context, QStringLiteral("gone")), "2025-01-04T00:00:00Z");
+            QVERIFY(context.save());
+        }
+        auto store = openStore(storePath("store"));
+        ModelContext &context = *store->mainContext();
+        QHash<QString, Server *> servers;
+        for (Server *server : all<Server>(context))
+            servers.insert(server->name(), server);
+        const QList<SessionRecord *> history = servers.value(QStringLiteral("kept"))->sessions();
+        for (SessionRecord *session : history) {
+            if (session->startedAt() == utc("2025-01-01T00:00:00Z"))
+                session->setExitCode(7);
+            else
+                context.remove(session);
+        }
+        addSession(context, servers.value(QStringLiteral("kept")), "2025-01-05T00:00:00Z");
+        context.remove(servers.value(QStringLiteral("gone")));
+
+        QStringList sessions;
+        for (const SessionRecordDTO &session : exported(context).sessions) {
+            QString seen = session.startedAt.toString(Qt::ISODate);
+            if (session.exitCode)
+                seen += QStringLiteral(" exit ") + QString::number(*session.exitCode);
+            for (auto server = servers.cbegin(); server != servers.cend(); ++server) {
+                if (session.serverID == server.value()->id())
+                    seen += QStringLiteral(" of ") + server.key();
+            }
+            sessions << seen;
+        }
+        QCOMPARE(sessions, (QStringList{QStringLiteral("2025-01-01T00:00:00Z exit 7 of kept"),
+                                        QStringLiteral("2025-01-03T00:00:00Z of other"),
+                                        QStringLiteral("2025-01-05T00:00:00Z of kept")}));
+    }
+
     void exportOfAnEmptyStore()
     {
         auto store = openStore(storePath("store"));
