@@ -1,9 +1,9 @@
 #include "RealComponent.h"
 #include "SSHConfigImporter.h"
+#include "SshResolves.h"
 #include "StoreDump.h"
 #include "TestEnvironment.h"
 
-#include <QProcess>
 #include <QtConcurrent>
 
 #include <sys/stat.h>
@@ -46,23 +46,13 @@ private:
     // use and connects nowhere. Only the first IdentityFile is kept, like the import does.
     static std::optional<ParsedHost> asSshReadsIt(const QString &config, const QString &alias)
     {
-        QProcess ssh;
-        ssh.start(QStringLiteral("ssh"), {QStringLiteral("-G"), QStringLiteral("-F"), config, alias});
-        if (!ssh.waitForFinished(10000) || ssh.exitStatus() != QProcess::NormalExit || ssh.exitCode() != 0)
+        const auto options = sshResolves({QStringLiteral("-F"), config, alias});
+        if (!options)
             return std::nullopt;
-        ParsedHost resolved{alias, {}, {}, 0, std::nullopt};
-        for (const QString &line : QString::fromUtf8(ssh.readAllStandardOutput()).split(u'\n')) {
-            const QString key = line.section(u' ', 0, 0);
-            const QString value = line.section(u' ', 1);
-            if (key == u"hostname")
-                resolved.host = value;
-            else if (key == u"user")
-                resolved.user = value;
-            else if (key == u"port")
-                resolved.port = value.toLongLong();
-            else if (key == u"identityfile" && !resolved.identityFile)
-                resolved.identityFile = value;
-        }
+        ParsedHost resolved{alias, options->value(QStringLiteral("hostname")), options->value(QStringLiteral("user")),
+                            options->value(QStringLiteral("port")).toLongLong(), std::nullopt};
+        if (options->contains(QStringLiteral("identityfile")))
+            resolved.identityFile = options->value(QStringLiteral("identityfile"));
         return resolved;
     }
 

@@ -1,9 +1,9 @@
 #include "RealComponent.h"
+#include "SshResolves.h"
 #include "SSHConfigImporter.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
 
-#include <QProcess>
 
 // ProxyJump in an imported ~/.ssh/config: every imported server and every hop of its chain goes
 // where ssh itself would go with the same file, and the hops are linked to the servers that stand
@@ -24,37 +24,22 @@ class TestSSHConfigJumps : public QObject {
     std::unique_ptr<TestEnvironment> m_environment;
     std::unique_ptr<ModelContainer> m_store;
 
-    // `ssh -G -F config [-l user] [-p port] host`: the options ssh would use, connecting nowhere.
+    // `ssh -G -F config [-l user] [-p port] host`.
     static std::optional<Destination> sshResolves(const QString &config, const QString &host, const QString &user,
                                                   const QString &port)
     {
-        QStringList arguments{QStringLiteral("-G"), QStringLiteral("-F"), config};
+        QStringList arguments{QStringLiteral("-F"), config};
         if (!user.isEmpty())
             arguments << QStringLiteral("-l") << user;
         if (!port.isEmpty())
             arguments << QStringLiteral("-p") << port;
-        QProcess ssh;
-        ssh.start(QStringLiteral("ssh"), arguments << host);
-        if (!ssh.waitForFinished(10000) || ssh.exitStatus() != QProcess::NormalExit || ssh.exitCode() != 0)
+        const auto options = ::sshResolves(arguments << host);
+        if (!options)
             return std::nullopt;
-        Destination resolved;
-        for (const QString &line : QString::fromUtf8(ssh.readAllStandardOutput()).split(u'\n')) {
-            const QString key = line.section(u' ', 0, 0);
-            const QString value = line.section(u' ', 1);
-            if (key == u"hostname")
-                resolved.host = value;
-            else if (key == u"user")
-                resolved.user = value;
-            else if (key == u"port")
-                resolved.port = value.toLongLong();
-            else if (key == u"identityfile" && resolved.identityFile.isEmpty())
-                resolved.identityFile = value;
-            else if (key == u"proxyjump")
-                resolved.proxyJump = value;
-            else if (key == u"proxycommand")
-                resolved.usesProxyCommand = true;
-        }
-        return resolved;
+        return Destination{options->value(QStringLiteral("hostname")), options->value(QStringLiteral("user")),
+                           options->value(QStringLiteral("port")).toLongLong(),
+                           options->value(QStringLiteral("identityfile")), options->value(QStringLiteral("proxyjump")),
+                           options->contains(QStringLiteral("proxycommand"))};
     }
 
     // The hops ssh goes through for a ProxyJump value as ssh -G prints it ([user@]host[:port] or
