@@ -5,7 +5,7 @@ target_link_libraries(bench_views_models PRIVATE tidewickcore benchmark::benchma
 target_include_directories(bench_views_models PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 
 qt_add_executable(views_harness
-    views/views_harness.cpp views/ViewBenches.h views/FrameClock.h views/MarkdownSample.h
+    views/views_harness.cpp views/ViewBenches.h views/FrameClock.h views/MarkdownSample.h views/ResidentMemory.h
     views/DetailBench.cpp views/PaletteBench.cpp views/TerminalBench.cpp views/ExchangeBench.cpp
     views/TerminalWindowsBench.cpp
 )

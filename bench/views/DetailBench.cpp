@@ -2,10 +2,10 @@
 
 #include "BenchInventory.h"
 #include "FrameClock.h"
+#include "ResidentMemory.h"
 #include "MarkdownSample.h"
 #include "WindowFixture.h"
 
-#include <QFile>
 
 #include <cstdio>
 
@@ -43,18 +43,6 @@ bool showsDetailOf(const WindowFixture &window, Server *server)
 {
     QQuickItem *detail = window.findVisible(QStringLiteral("serverDetail"));
     return detail && detail->property("server").value<QObject *>() == server;
-}
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 // A server whose note is too large to draw whole: selection to the frame with the note's first

@@ -1,6 +1,7 @@
 #include "ViewBenches.h"
 
 #include "FrameClock.h"
+#include "ResidentMemory.h"
 #include "TerminalConnection.h"
 #include "TerminalSessionModel.h"
 #include "TerminalWindows.h"
@@ -12,18 +13,6 @@
 #include <optional>
 
 namespace {
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // Stands in for ssh: a session that runs and prints nothing, so every window keeps an empty
 // scrollback and no peer is needed.
