@@ -78,9 +78,50 @@ void Server::setPrivateKeyPath(const std::optional<QString> &path)
         emit sshCommandChanged();
 }
 
+QString Server::notes() const
+{
+    // A server that left its store has no note to read any more.
+    if (!m_notesHeld && context()) {
+        if (auto stored = context()->storedNotes(*this)) {
+            m_notes = *stored;
+            m_notesHeld = true;
+        }
+    }
+    return m_notes;
+}
+
 void Server::setNotes(const QString &notes)
 {
+    // Compared with the stored note, not with one never read.
+    (void)this->notes();
+    m_notesHeld = true;
     update(m_notes, notes, &Server::notesChanged);
+}
+
+QString Server::notesWithoutKeeping() const
+{
+    if (m_notesHeld || !context())
+        return m_notes;
+    return context()->storedNotes(*this).value_or(QString());
+}
+
+std::optional<QString> Server::heldNotes() const
+{
+    return m_notesHeld ? std::optional(m_notes) : std::nullopt;
+}
+
+void Server::notesStored()
+{
+    // A server being read in from its row (it belongs to no store yet): the note stays there.
+    if (!context()) {
+        m_notes = QString();
+        m_notesHeld = false;
+        return;
+    }
+    if (!m_notesHeld)
+        return;
+    if (auto stored = context()->storedNotes(*this))
+        update(m_notes, *stored, &Server::notesChanged);
 }
 
 void Server::setOwner(const QString &owner)

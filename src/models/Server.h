@@ -79,8 +79,17 @@ public:
     void setAuthModeRaw(const QString &raw);
     std::optional<QString> privateKeyPath() const { return m_privateKeyPath; }
     void setPrivateKeyPath(const std::optional<QString> &path);
-    QString notes() const { return m_notes; }
+    // The note, read from the store the first time it is asked for: notes can be large, and only
+    // the shown server's is needed. Kept in memory from then on.
+    QString notes() const;
     void setNotes(const QString &notes);
+    // The note as notes() gives it, but not kept in memory when it was not there yet: for reading
+    // every server's note once (a backup).
+    QString notesWithoutKeeping() const;
+    // For the store's notes column: the note if it is in memory (never read from the store), and
+    // the news that the server's row was read (the stored note may have changed).
+    std::optional<QString> heldNotes() const;
+    void notesStored();
     QString owner() const { return m_owner; }
     void setOwner(const QString &owner);
     std::optional<QDateTime> expiryDate() const { return m_expiryDate; }
@@ -187,6 +196,7 @@ private:
     void attachSession(SessionRecord *session);
     void detachSession(SessionRecord *session);
 
+
     QString m_name;
     QString m_host;
     QString m_domain;
@@ -195,7 +205,9 @@ private:
     QString m_environmentRaw;
     QString m_authModeRaw;
     std::optional<QString> m_privateKeyPath;
-    QString m_notes;
+    mutable QString m_notes;
+    // False while the note is only in the store (a server read from it whose note nobody asked for).
+    mutable bool m_notesHeld = true;
     QString m_owner;
     std::optional<QDateTime> m_expiryDate;
     QString m_osVersion;

@@ -18,7 +18,7 @@ ServerDTO ServerDTO::fromRecord(const Server &server)
     dto.environment = server.environmentRaw();
     dto.authMode = server.authModeRaw();
     dto.privateKeyPath = server.privateKeyPath();
-    dto.notes = server.notes();
+    dto.notes = server.notesWithoutKeeping();
     dto.owner = server.owner();
     dto.expiryDate = server.expiryDate();
     dto.osVersion = server.osVersion();

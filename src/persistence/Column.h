@@ -25,6 +25,9 @@ public:
     // The name predicates and sorts use.
     const QByteArray &property() const { return m_property; }
     const QByteArray &sqlName() const { return m_sqlName; }
+    // What a select of the record's row names for it, and how an update sets it.
+    virtual QByteArray selectExpression() const { return m_sqlName; }
+    virtual QByteArray assignment() const { return m_sqlName + " = ?"; }
 
     virtual void bind(const Record &record, SqliteStatement &statement, int index) const = 0;
     virtual void read(Record &record, const SqliteStatement &statement, int column,
@@ -133,4 +136,44 @@ private:
         else
             statement.bindNull(index);
     }
+};
+
+// A value that can be large and is seldom needed (a server's note). A row read with its record
+// leaves it out (the select names NULL in its place) and the record reads it from the store the
+// first time it is asked for; reading the row again has the record read it again if it holds it.
+// An update writes it only when the record holds it, so a value nobody read is never written back
+// over one another process saved meanwhile.
+//   Held: the value when the record holds it in memory, else nullopt (never reads the store).
+//   Get, Set: the value, read from the store when not held; Set stores it as a change.
+//   Reread: a row of the record was read, so the stored value may have changed.
+template <typename R, auto Held, auto Get, auto Set, auto Reread> class DeferredColumn final : public Column {
+public:
+    explicit DeferredColumn(const QByteArray &name) : Column(name, name) {}
+
+    QByteArray selectExpression() const override { return "NULL"; }
+    QByteArray assignment() const override { return sqlName() + " = COALESCE(?, " + sqlName() + ")"; }
+
+    void bind(const Record &record, SqliteStatement &statement, int index) const override
+    {
+        SqlCodec::bind(statement, index, (static_cast<const R &>(record).*Held)());
+    }
+    void read(Record &record, const SqliteStatement &, int, const RecordResolver &) const override
+    {
+        (static_cast<R &>(record).*Reread)();
+    }
+    bool matches(const Record &record, const QVariant &value) const override
+    {
+        return value.canConvert<QString>() && get(record) == value.toString();
+    }
+    void bindValue(const QVariant &value, SqliteStatement &statement, int index) const override
+    {
+        if (value.canConvert<QString>())
+            SqlCodec::bind(statement, index, value.toString());
+        else
+            statement.bindNull(index);
+    }
+    bool lessThan(const Record &left, const Record &right) const override { return get(left) < get(right); }
+
+private:
+    static QString get(const Record &record) { return (static_cast<const R &>(record).*Get)(); }
 };

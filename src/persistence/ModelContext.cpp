@@ -304,6 +304,28 @@ QList<SessionRecord *> ModelContext::sessionsOf(const Server &server)
     return *sessions;
 }
 
+// Read on each ask: the server keeps what it asked for. A row another process deleted (the next
+// refresh takes the server away) has no note.
+std::optional<QString> ModelContext::storedNotes(const Server &server)
+{
+    auto statement = m_database.prepare("SELECT notes FROM " + Table::of(RecordType::server).sqlName() + " WHERE pk = ?");
+    if (statement) {
+        statement->bindInt64(1, server.storeKey());
+        switch (statement->step()) {
+        case SqliteStatement::Step::row:
+            return statement->text(0);
+        case SqliteStatement::Step::done:
+            return QString();
+        case SqliteStatement::Step::failed:
+            break;
+        }
+    }
+    qCWarning(lcModelContext) << "cannot read the note of server" << server.id()
+                              << (statement ? m_database.lastError(StoreError::Kind::readFailed) : statement.error())
+                                     .description();
+    return std::nullopt;
+}
+
 void ModelContext::insert(Record *record)
 {
     if (!record)

@@ -141,6 +141,7 @@ private:
 
     void recordDidChange(Record &record) override;
     QList<SessionRecord *> sessionsOf(const Server &server) override;
+    std::optional<QString> storedNotes(const Server &server) override;
 
     Extent &extent(RecordType type) { return m_extents[std::size_t(type)]; }
     Record *resolve(RecordType type, qint64 key) const;

@@ -12,15 +12,17 @@ Table::Table(RecordType type, QByteArray sqlName, std::function<Record *()> crea
     : m_type(type), m_sqlName(std::move(sqlName)), m_create(std::move(create)), m_loadedAtOpen(loadedAtOpen),
       m_columns(std::move(columns))
 {
+    QByteArrayList selected;
     QByteArrayList names;
     QByteArrayList placeholders;
     QByteArrayList assignments;
     for (const auto &column : m_columns) {
+        selected << column->selectExpression();
         names << column->sqlName();
         placeholders << "?";
-        assignments << column->sqlName() + " = ?";
+        assignments << column->assignment();
     }
-    m_selectSql = "SELECT pk, " + names.join(", ") + " FROM " + m_sqlName;
+    m_selectSql = "SELECT pk, " + selected.join(", ") + " FROM " + m_sqlName;
     m_insertSql = "INSERT INTO " + m_sqlName + " (pk, " + names.join(", ") + ") VALUES (?, " +
                   placeholders.join(", ") + ")";
     m_updateSql = "UPDATE " + m_sqlName + " SET " + assignments.join(", ") + " WHERE pk = ?";
@@ -79,7 +81,8 @@ Table makeServerTable()
                        property<S, &S::environmentRaw, &S::setEnvironmentRaw>("environmentRaw"),
                        property<S, &S::authModeRaw, &S::setAuthModeRaw>("authModeRaw"),
                        property<S, &S::privateKeyPath, &S::setPrivateKeyPath>("privateKeyPath"),
-                       property<S, &S::notes, &S::setNotes>("notes"),
+                       std::make_unique<DeferredColumn<S, &S::heldNotes, &S::notes, &S::setNotes, &S::notesStored>>(
+                           "notes"),
                        property<S, &S::owner, &S::setOwner>("owner"),
                        property<S, &S::expiryDate, &S::setExpiryDate>("expiryDate"),
                        property<S, &S::osVersion, &S::setOsVersion>("osVersion"),

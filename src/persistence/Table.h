@@ -20,7 +20,8 @@ public:
     const std::vector<std::unique_ptr<Column>> &columns() const { return m_columns; }
     const Column *column(QByteArrayView property) const;
 
-    // "SELECT pk, <columns> FROM <table>": the row's columns start at index 1.
+    // "SELECT pk, <columns> FROM <table>": the row's columns start at index 1 (a deferred column's
+    // is NULL there).
     const QByteArray &selectSql() const { return m_selectSql; }
     const QByteArray &insertSql() const { return m_insertSql; }
     const QByteArray &updateSql() const { return m_updateSql; }

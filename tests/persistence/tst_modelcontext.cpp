@@ -269,6 +269,7 @@ private slots:
         auto *tag = new Tag(QUuid::createUuid(), QStringLiteral("core"));
         auto *edited = new Server;
         edited->setName(QStringLiteral("edited"));
+        edited->setNotes(QStringLiteral("# 保存过的说明"));
         auto *deleted = new Server;
         deleted->setName(QStringLiteral("deleted"));
         deleted->setGroup(group);
@@ -280,6 +281,7 @@ private slots:
         QVERIFY(context->save());
 
         edited->setName(QStringLiteral("changed"));
+        edited->setNotes(QStringLiteral("没保存的说明"));
         edited->setGroup(group);
         context->remove(deleted);
         auto *inserted = new Server;
@@ -293,6 +295,7 @@ private slots:
         QVERIFY(!context->hasChanges());
         QCOMPARE(edited->name(), QStringLiteral("edited"));
         QCOMPARE(nameChanged.size(), 1);
+        QCOMPARE(edited->notes(), QStringLiteral("# 保存过的说明"));
         QCOMPARE(edited->group(), nullptr);
         QVERIFY(context->isLive(deleted));
         QCOMPARE(deleted->group(), group);

@@ -151,6 +151,71 @@ private slots:
                  QStringLiteral("窗口里还没保存"));
     }
 
+    // The window reads a server's note from the file only when it is asked for. Whether it had
+    // shown the note or not, after the other process saves a new one the window gives the saved
+    // one; an unsaved edit of the window's own note stays, and a save of another field does not
+    // write a note the window never read over the other's.
+    void lazilyLoadedNoteIsTheSavedOne_data()
+    {
+        QTest::addColumn<bool>("shownFirst");
+        QTest::addColumn<QString>("ownNote"); // the window's unsaved edit of the note, if not null
+        QTest::addColumn<QString>("ownName"); // the window's unsaved edit of the name, if not null
+        QTest::addColumn<QString>("shown");   // the note the window gives after the other's save
+        QTest::addColumn<int>("signalled");   // notesChanged meanwhile
+        QTest::addColumn<QString>("stored");  // the note in the file after the window saves
+
+        const QString other = QStringLiteral("另一个进程写的");
+        const QString own = QStringLiteral("窗口里还没保存");
+        QTest::newRow("not shown before") << false << QString() << QString() << other << 0 << other;
+        QTest::newRow("shown before") << true << QString() << QString() << other << 1 << other;
+        QTest::newRow("own note edit kept") << true << own << QString() << own << 0 << own;
+        QTest::newRow("own note edit of an unread note kept") << false << own << QString() << own << 0 << own;
+        QTest::newRow("other field saved, note not read") << false << QString() << QStringLiteral("改了名") << other
+                                                           << 0 << other;
+    }
+
+    void lazilyLoadedNoteIsTheSavedOne()
+    {
+        QFETCH(bool, shownFirst);
+        QFETCH(QString, ownNote);
+        QFETCH(QString, ownName);
+        QFETCH(QString, shown);
+        QFETCH(int, signalled);
+        QFETCH(QString, stored);
+
+        ModelContext &commandLine = *m_commandLine->mainContext();
+        Server *written = server(QStringLiteral("数据库"));
+        written->setNotes(QStringLiteral("# 起初的说明"));
+        commandLine.insert(written);
+        QVERIFY(commandLine.save());
+
+        // The window starts after that, as at a launch.
+        m_window = openStore(path());
+        QVERIFY(m_window);
+        ModelContext &window = *m_window->mainContext();
+        auto servers = window.fetch<Server>();
+        QVERIFY(servers && servers->size() == 1);
+        Server *ours = servers->first();
+        if (shownFirst)
+            QCOMPARE(ours->notes(), QStringLiteral("# 起初的说明"));
+        if (!ownNote.isNull())
+            ours->setNotes(ownNote);
+        if (!ownName.isNull())
+            ours->setName(ownName);
+        QSignalSpy notesChanged(ours, &Server::notesChanged);
+
+        written->setNotes(QStringLiteral("另一个进程写的"));
+        QVERIFY(commandLine.save());
+        QVERIFY(window.refreshFromStore());
+        QCOMPARE(ours->notes(), shown);
+        QCOMPARE(notesChanged.count(), signalled);
+
+        QVERIFY(window.save());
+        QCOMPARE(queryText(path(), "SELECT notes FROM servers"), stored);
+        if (!ownName.isNull())
+            QCOMPARE(queryText(path(), "SELECT name FROM servers"), ownName);
+    }
+
     void watchedStoreRefreshesFromTheEventLoop()
     {
         ModelContext &window = *m_window->mainContext();

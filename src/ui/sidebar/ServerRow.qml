@@ -34,20 +34,28 @@ ItemDelegate {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: rowMenu.popup()
+        onTapped: rowMenu.active = true
     }
-    PopupMenu {
+    // Made when asked for and dropped when closed: every row on screen would otherwise carry a
+    // menu of its own from the start.
+    Loader {
         id: rowMenu
-        objectName: "serverRowMenu"
-        implicitWidth: 200
-        PopupMenuItem {
-            text: "连接"
-            onTriggered: App.store.openTerminal(row.server)
-        }
-        PopupMenuItem {
-            objectName: "rowConnectInNewWindow"
-            text: "在新窗口中连接"
-            onTriggered: App.terminalWindows.open(row.server)
+        active: false
+        onLoaded: item.popup()
+        sourceComponent: PopupMenu {
+            objectName: "serverRowMenu"
+            implicitWidth: 200
+            // Not within the menu's own signal: it is destroyed after it has finished closing.
+            onClosed: Qt.callLater(() => rowMenu.active = false)
+            PopupMenuItem {
+                text: "连接"
+                onTriggered: App.store.openTerminal(row.server)
+            }
+            PopupMenuItem {
+                objectName: "rowConnectInNewWindow"
+                text: "在新窗口中连接"
+                onTriggered: App.terminalWindows.open(row.server)
+            }
         }
     }
 
