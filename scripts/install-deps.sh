@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config
+  # a compiler cache and a fast linker, so that a one-file change rebuilds in seconds
+  ccache mold
   # Qt 6 (Qt Quick, Controls, dialogs, tests)
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-qpa-plugins libqt6test6 libqt6svg6
