@@ -65,8 +65,8 @@ void AppStore::observe(ModelContext *context)
         connect(m_servers, &QAbstractItemModel::rowsMoved, this, [this] { invalidate(true); });
         connect(m_servers, &QAbstractItemModel::modelReset, this, [this] { invalidate(true); });
         // Changes of a server, or of a tag or group it refers to, can change what is shown.
-        connect(context, &ModelContext::recordChanged, this, &AppStore::serverDataChanged);
-        connect(context, &ModelContext::recordRemoved, this, &AppStore::serverDataChanged);
+        connect(context, &ModelContext::recordChanged, this, &AppStore::listedRecordChanged);
+        connect(context, &ModelContext::recordRemoved, this, &AppStore::listedRecordChanged);
         // Queued: a save held during an import is written as the import ends, and its failure is
         // the last word, after the import's own.
         connect(
@@ -78,7 +78,7 @@ void AppStore::observe(ModelContext *context)
     invalidate(true);
 }
 
-void AppStore::serverDataChanged(Record *record)
+void AppStore::listedRecordChanged(Record *record)
 {
     switch (record->recordType()) {
     case RecordType::server:
@@ -259,7 +259,7 @@ void AppStore::bootstrap(ModelContext *context)
             session->setEndReason(SessionEndReason::interrupted);
         }
         if (!open->isEmpty())
-            (void)context->save();
+            context->saveOrLog("the end of interrupted sessions");
     }
 
     auto anyGroup = context->fetch<ServerGroup>({{}, {}, 1});
@@ -270,7 +270,7 @@ void AppStore::bootstrap(ModelContext *context)
         context->insert(new ServerGroup(QUuid::createUuid(), fullLabel(group.environment), i,
                                         QString::fromLatin1(group.colorHex)));
     }
-    (void)context->save();
+    context->saveOrLog("the built-in groups");
 }
 
 ServerGroup *AppStore::fetchGroup(const QString &name, ModelContext *context)

@@ -138,7 +138,7 @@ private:
     void setToast(const std::optional<QString> &text, bool failure = false);
     void setDidBootstrap(bool done);
 
-    void serverDataChanged(Record *record);
+    void listedRecordChanged(Record *record);
     void invalidate(bool serversChanged);
     void publishDerived();
     void recomputeList() const;

@@ -42,8 +42,6 @@ public:
     bool autoProbeOnDetailOpen() const { return m_autoProbeOnDetailOpen; }
     void setAutoProbeOnDetailOpen(bool enabled);
 
-    QString preferencesLocation() const { return m_defaults.path(); }
-
 signals:
     void appearanceChanged();
     void terminalFontSizeChanged();

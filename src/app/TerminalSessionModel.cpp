@@ -10,6 +10,7 @@
 #include "TerminalSurface.h"
 
 #include <QCoreApplication>
+#include <QMetaEnum>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -32,8 +33,10 @@ const QString &endedText()
 
 } // namespace
 
-TerminalSessionModel::TerminalSessionModel(QObject *parent)
-    : QObject(parent), m_startedAt(QDateTime::currentDateTimeUtc()),
+TerminalSessionModel::TerminalSessionModel(Server *server, ModelContext *context, int connectTimeout,
+                                           QObject *parent)
+    : QObject(parent), m_server(server), m_context(context), m_connectTimeout(connectTimeout),
+      m_startedAt(QDateTime::currentDateTimeUtc()),
       m_relay(
           this, [this](quint64 attempt, const QByteArray &chunk) { handleOutput(attempt, chunk); },
           [this](quint64 attempt, std::optional<int> code) { handleExit(attempt, code); }),
@@ -45,15 +48,6 @@ TerminalSessionModel::TerminalSessionModel(QObject *parent)
                 [this] { stop(SessionEndReason::appQuit); });
 }
 
-TerminalSessionModel::TerminalSessionModel(Server *server, ModelContext *context, int connectTimeout,
-                                           QObject *parent)
-    : TerminalSessionModel(parent)
-{
-    m_server = server;
-    m_context = context;
-    m_connectTimeout = connectTimeout;
-}
-
 TerminalSessionModel::~TerminalSessionModel()
 {
     // Joins the reader thread while this object can still receive the calls it posts.
@@ -62,17 +56,7 @@ TerminalSessionModel::~TerminalSessionModel()
 
 QString TerminalSessionModel::phaseRaw() const
 {
-    switch (m_phase) {
-    case Phase::connecting:
-        return QStringLiteral("connecting");
-    case Phase::connected:
-        return QStringLiteral("connected");
-    case Phase::failed:
-        return QStringLiteral("failed");
-    case Phase::ended:
-        return QStringLiteral("ended");
-    }
-    return {};
+    return QString::fromLatin1(QMetaEnum::fromType<Phase>().valueToKey(int(m_phase)));
 }
 
 qint64 TerminalSessionModel::childProcessId() const

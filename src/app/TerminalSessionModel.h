@@ -31,10 +31,10 @@ Q_MOC_INCLUDE("Server.h")
 class TerminalSessionModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // Set once, before the view is attached.
-    Q_PROPERTY(Server *server READ server WRITE setServer)
-    Q_PROPERTY(ModelContext *context READ context WRITE setContext)
-    Q_PROPERTY(int connectTimeout READ connectTimeout WRITE setConnectTimeout)
+    QML_UNCREATABLE("a session is started by the terminal pane or window")
+    Q_PROPERTY(Server *server READ server CONSTANT)
+    Q_PROPERTY(ModelContext *context READ context CONSTANT)
+    Q_PROPERTY(int connectTimeout READ connectTimeout CONSTANT)
     Q_PROPERTY(QString phase READ phaseRaw NOTIFY phaseChanged)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY phaseChanged)
     Q_PROPERTY(QVariant exitCode READ exitCodeVariant NOTIFY phaseChanged)
@@ -48,17 +48,13 @@ public:
     static constexpr int historyLimit = 200;
     using Clock = std::function<QDateTime()>;
 
-    explicit TerminalSessionModel(QObject *parent = nullptr);
     TerminalSessionModel(Server *server, ModelContext *context, int connectTimeout,
                          QObject *parent = nullptr);
     ~TerminalSessionModel() override;
 
     Server *server() const { return m_server; }
-    void setServer(Server *server) { m_server = server; }
     ModelContext *context() const { return m_context; }
-    void setContext(ModelContext *context) { m_context = context; }
     int connectTimeout() const { return m_connectTimeout; }
-    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
 
     Phase phase() const { return m_phase; }
     QString phaseRaw() const;

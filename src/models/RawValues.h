@@ -15,15 +15,6 @@ template <typename E> struct RawValue {
 
 template <typename E> struct RawValueTable;
 
-template <typename E> constexpr auto allCases()
-{
-    constexpr auto &table = RawValueTable<E>::entries;
-    std::array<E, table.size()> cases{};
-    for (std::size_t i = 0; i < table.size(); ++i)
-        cases[i] = table[i].value;
-    return cases;
-}
-
 template <typename E> QString rawValue(E value)
 {
     for (const auto &entry : RawValueTable<E>::entries) {

@@ -439,6 +439,12 @@ void ModelContext::recordDidChange(Record &record)
     emit recordChanged(&record);
 }
 
+void ModelContext::saveOrLog(const char *what)
+{
+    if (auto saved = save(); !saved)
+        qCWarning(lcModelContext).noquote() << "cannot save" << what << "-" << saved.error().description();
+}
+
 Expected<void, StoreError> ModelContext::save()
 {
     // The write in steps holds the store's lock: these changes wait for it to end, apart from it.

@@ -59,6 +59,9 @@ public:
     void remove(Record *record);
 
     Expected<void, StoreError> save();
+    // For a save whose failure the caller cannot act on: the changes stay pending for the next
+    // save, and the failure is logged with what was being saved.
+    void saveOrLog(const char *what);
     // For changes that depend on what the store holds (an import that skips names already there):
     // takes the store's write lock, reads in what other processes have written, runs `change` and
     // saves its changes before the lock is let go, so that no other process can write between the

@@ -61,6 +61,6 @@ void DetailActions::deleteServer(Server *server)
     m_store->setSelectedServerID(QUuid());
     m_store->setPreventsAutoSelection(true);
     m_context->remove(server);
-    (void)m_context->save();
+    m_context->saveOrLog("the deletion of a server");
     m_store->showToast(QStringLiteral("已删除 ") + name);
 }

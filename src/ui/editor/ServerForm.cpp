@@ -215,7 +215,7 @@ void ServerForm::createGroup()
     ServerGroup *group = AppStore::createGroup(m_newGroupName, m_context);
     if (!group)
         return;
-    (void)m_context->save(); // the group stays selected in memory even when the file refuses it
+    m_context->saveOrLog("a new group"); // it stays selected in memory even when the file refuses it
     m_createdGroup = group;
     m_selectedGroupID = group->id();
     m_newGroupName.clear();

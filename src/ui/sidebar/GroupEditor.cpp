@@ -135,7 +135,7 @@ void GroupEditor::commitName()
             return;
         }
         renaming->setName(name);
-        (void)m_context->save();
+        m_context->saveOrLog("a renamed group");
         toast(QStringLiteral("已重命名为「") + name + QStringLiteral("」"));
         return;
     }
@@ -147,7 +147,7 @@ void GroupEditor::commitName()
     ServerGroup *created = AppStore::createGroup(name, m_context);
     if (!created)
         return;
-    (void)m_context->save();
+    m_context->saveOrLog("a new group");
     if (m_store) {
         m_store->setGroupSelection(GroupSelection::group(created->id()));
         m_store->setTagFilter(std::nullopt);
@@ -190,6 +190,6 @@ void GroupEditor::deletePendingGroup()
     if (m_store && m_store->groupSelection() == GroupSelection::group(group->id()))
         m_store->setGroupSelection(GroupSelection::all());
     m_context->remove(group);
-    (void)m_context->save();
+    m_context->saveOrLog("the deletion of a group");
     toast(QStringLiteral("已删除分组 · %1 台服务器移至未分组").arg(members.size()));
 }

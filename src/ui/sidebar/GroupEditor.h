@@ -36,7 +36,6 @@ public:
     void setContext(ModelContext *context);
     QString nameDraft() const { return m_nameDraft; }
     void setNameDraft(const QString &draft);
-    NamingMode namingMode() const { return m_namingMode; }
     bool showsNameAlert() const { return m_showsNameAlert; }
     QString nameAlertTitle() const;
     QString nameConfirmTitle() const;
