@@ -41,6 +41,7 @@ list(APPEND TIDEWICK_QML_FILES
     ui/components/HoverTip.qml
     ui/components/IconButton.qml
     ui/components/IconTile.qml
+    ui/components/LazyMenu.qml
     ui/components/PopupMenu.qml
     ui/components/PopupMenuItem.qml
     ui/components/SoftShadow.qml

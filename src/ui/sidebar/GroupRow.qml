@@ -90,18 +90,20 @@ AbstractButton {
     }
     Keys.onMenuPressed: if (row.hasMenu) menu.popup(row, 8, row.height)
 
-    PopupMenu {
+    LazyMenu {
         id: menu
-        PopupMenuItem {
-            objectName: "renameGroupItem"
-            text: "重命名分组"
-            onTriggered: row.renameRequested()
-        }
-        PopupMenuItem {
-            objectName: "deleteGroupItem"
-            text: "删除分组"
-            destructive: true
-            onTriggered: row.deleteRequested()
+        sourceComponent: PopupMenu {
+            PopupMenuItem {
+                objectName: "renameGroupItem"
+                text: "重命名分组"
+                onTriggered: row.renameRequested()
+            }
+            PopupMenuItem {
+                objectName: "deleteGroupItem"
+                text: "删除分组"
+                destructive: true
+                onTriggered: row.deleteRequested()
+            }
         }
     }
 }

@@ -34,19 +34,13 @@ ItemDelegate {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: rowMenu.active = true
+        onTapped: rowMenu.popup()
     }
-    // Made when asked for and dropped when closed: every row on screen would otherwise carry a
-    // menu of its own from the start.
-    Loader {
+    LazyMenu {
         id: rowMenu
-        active: false
-        onLoaded: item.popup()
         sourceComponent: PopupMenu {
             objectName: "serverRowMenu"
             implicitWidth: 200
-            // Not within the menu's own signal: it is destroyed after it has finished closing.
-            onClosed: Qt.callLater(() => rowMenu.active = false)
             PopupMenuItem {
                 text: "连接"
                 onTriggered: App.store.openTerminal(row.server)
