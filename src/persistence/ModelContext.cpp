@@ -4,6 +4,7 @@
 #include "Server.h"
 #include "ServerGroup.h"
 #include "SessionRecord.h"
+#include "SessionRecordDTO.h"
 #include "SqliteDatabase.h"
 #include "SqliteStatement.h"
 #include "Table.h"
@@ -36,6 +37,46 @@ bool isAbsentValue(const QVariant &value)
 bool byStoreKey(const Record *left, const Record *right)
 {
     return left->storeKey() < right->storeKey();
+}
+
+// An end reason as a record stores it: one this version does not know reads as the fallback.
+QByteArrayView storedEndReason(QStringView raw)
+{
+    const SessionEndReason reason = fromRawValue<SessionEndReason>(raw);
+    for (const auto &entry : RawValueTable<SessionEndReason>::entries) {
+        if (entry.value == reason)
+            return entry.raw;
+    }
+    return RawValueTable<SessionEndReason>::entries.front().raw;
+}
+
+// The values of a session row written without a record, in the order of the table's columns
+// (found once by their property names, so the table stays the one place that lays out the row).
+enum class SessionField { id, server, startedAt, endedAt, durationSeconds, exitCode, endReasonRaw };
+
+const std::vector<SessionField> &sessionFields()
+{
+    static const std::vector<SessionField> fields = [] {
+        static constexpr std::array<std::pair<const char *, SessionField>, 7> named{{
+            {"id", SessionField::id},
+            {"server", SessionField::server},
+            {"startedAt", SessionField::startedAt},
+            {"endedAt", SessionField::endedAt},
+            {"durationSeconds", SessionField::durationSeconds},
+            {"exitCode", SessionField::exitCode},
+            {"endReasonRaw", SessionField::endReasonRaw},
+        }};
+        std::vector<SessionField> list;
+        for (const auto &column : Table::of(RecordType::session).columns()) {
+            const auto found = std::find_if(named.begin(), named.end(), [&](const auto &entry) {
+                return column->property() == entry.first;
+            });
+            Q_ASSERT(found != named.end());
+            list.push_back(found->second);
+        }
+        return list;
+    }();
+    return fields;
 }
 
 } // namespace
@@ -538,6 +579,7 @@ void ModelContext::endWrite()
     m_writing = false;
     m_stepWritten.clear();
     m_rowHistories.clear();
+    m_lastRowServer = nullptr;
 }
 
 Expected<void, StoreError> ModelContext::beginWrite()
@@ -654,7 +696,8 @@ void ModelContext::writeHeld()
         emit heldSaveFailed(saved.error().description());
 }
 
-Expected<bool, StoreError> ModelContext::writeSessionRow(const SessionRecord &values, Server *server)
+Expected<bool, StoreError> ModelContext::writeSessionRow(const SessionRecordDTO &values, const QUuid &id,
+                                                         Server *server)
 {
     if (!m_writing || !server || server->storeKey() >= temporaryKeyBase)
         return Unexpected{StoreError(StoreError::Kind::writeFailed)};
@@ -662,12 +705,32 @@ Expected<bool, StoreError> ModelContext::writeSessionRow(const SessionRecord &va
     auto statement = m_database.prepare(table.insertSql());
     if (!statement)
         return Unexpected{statement.error()};
-    const auto &columns = table.columns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i]->property() == "server")
-            statement->bindInt64(2 + int(i), server->storeKey());
-        else
-            columns[i]->bind(values, *statement, 2 + int(i));
+    const auto &fields = sessionFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int index = 2 + int(i);
+        switch (fields[i]) {
+        case SessionField::id:
+            SqlCodec::bind(*statement, index, id);
+            break;
+        case SessionField::server:
+            statement->bindInt64(index, server->storeKey());
+            break;
+        case SessionField::startedAt:
+            SqlCodec::bind(*statement, index, values.startedAt);
+            break;
+        case SessionField::endedAt:
+            SqlCodec::bind(*statement, index, values.endedAt);
+            break;
+        case SessionField::durationSeconds:
+            SqlCodec::bind(*statement, index, values.durationSeconds);
+            break;
+        case SessionField::exitCode:
+            SqlCodec::bind(*statement, index, values.exitCode);
+            break;
+        case SessionField::endReasonRaw:
+            statement->bindUtf8(index, storedEndReason(values.endReason));
+            break;
+        }
     }
     statement->bindNull(1);
     if (!statement->run()) {
@@ -677,7 +740,9 @@ Expected<bool, StoreError> ModelContext::writeSessionRow(const SessionRecord &va
             return false;
         return Unexpected{m_database.lastError(StoreError::Kind::writeFailed)};
     }
-    m_rowHistories.insert(server);
+    // Rows come server by server: the set is asked only when the server changes.
+    if (std::exchange(m_lastRowServer, server) != server)
+        m_rowHistories.insert(server);
     return true;
 }
 

@@ -20,6 +20,7 @@
 
 class Server;
 class SessionRecord;
+struct SessionRecordDTO;
 class SqliteDatabase;
 class SqliteStatement;
 class Table;
@@ -84,11 +85,11 @@ public:
     Expected<void, StoreError> commitWrite();
     void abortWrite();
     bool isWriting() const { return m_writing; }
-    // A session row written in the open write straight from its values, without a record in
-    // memory (an import of millions): `values` belongs to no context and has no server; `server`
-    // has been written by a step or a save. Its history is read from the file once committed.
-    // False, with nothing written, when a stored session record has the identifier of `values`.
-    Expected<bool, StoreError> writeSessionRow(const SessionRecord &values, Server *server);
+    // A session row written in the open write straight from a backup's values, without a record
+    // in memory (an import of millions), under the identifier `id` and for `server` (written by a
+    // step or a save; the values' own server identifier is the file's). Its history is read from
+    // the file once committed. False, with nothing written, when a stored session record has `id`.
+    Expected<bool, StoreError> writeSessionRow(const SessionRecordDTO &values, const QUuid &id, Server *server);
     // Whether a stored session record has this identifier.
     Expected<bool, StoreError> isStoredSessionIdentifier(const QUuid &id);
     // Every live session record of a live server as a save would leave it, in store order, without
@@ -204,6 +205,7 @@ private:
     bool m_writing = false;
     QList<Record *> m_stepWritten;
     QSet<Server *> m_rowHistories;
+    Server *m_lastRowServer = nullptr;
     // Saves made while the write in steps was open, apart from it.
     QList<Record *> m_held;
     qint64 m_dataVersion = 0;

@@ -41,6 +41,11 @@ void SqliteStatement::bindText(int index, const QString &value)
     sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void SqliteStatement::bindUtf8(int index, QByteArrayView value)
+{
+    sqlite3_bind_text(m_statement, index, value.data(), int(value.size()), SQLITE_TRANSIENT);
+}
+
 SqliteStatement::Step SqliteStatement::step()
 {
     switch (sqlite3_step(m_statement)) {

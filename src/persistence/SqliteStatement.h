@@ -23,6 +23,8 @@ public:
     void bindNull(int index);
     void bindInt64(int index, qint64 value);
     void bindText(int index, const QString &value);
+    // Text already in UTF-8, copied by SQLite.
+    void bindUtf8(int index, QByteArrayView value);
 
     Step step();
     // Steps to the end; true when every step succeeded.

@@ -3,7 +3,6 @@
 #include "ModelContext.h"
 #include "Server.h"
 #include "ServerGroup.h"
-#include "SessionRecord.h"
 #include "Tag.h"
 
 namespace {
@@ -85,21 +84,10 @@ Server *makeServer(const ServerDTO &dto, const QUuid &id, const QHash<QUuid, Ser
     return server;
 }
 
-void setValues(SessionRecord &values, const SessionRecordDTO &dto, const QUuid &id)
-{
-    values.setId(id);
-    values.setStartedAt(dto.startedAt);
-    values.setEndedAt(dto.endedAt);
-    values.setDurationSeconds(dto.durationSeconds);
-    values.setExitCode(dto.exitCode);
-    values.setEndReason(fromRawValue<SessionEndReason>(dto.endReason));
-}
-
 } // namespace
 
 BackupImportRun::BackupImportRun(BackupDocument document, BackupService::ImportPlan plan, ModelContext &context)
-    : m_document(std::move(document)), m_plan(std::move(plan)), m_context(&context),
-      m_sessionValues(std::make_unique<SessionRecord>())
+    : m_document(std::move(document)), m_plan(std::move(plan)), m_context(&context)
 {
     m_summary.skippedServers = m_plan.skippedServerNames.size();
 }
@@ -227,8 +215,7 @@ Expected<void, StoreError> BackupImportRun::addSessions()
         // A session record's identifier already stored (or repeated by the file) is refused by
         // the store, and the row written again under a fresh one.
         for (QUuid id = unusedIdentifier(dto.id, m_usedIds);; id = unusedIdentifier(QUuid::createUuid(), m_usedIds)) {
-            setValues(*m_sessionValues, dto, id);
-            auto row = m_context->writeSessionRow(*m_sessionValues, server);
+            auto row = m_context->writeSessionRow(dto, id, server);
             if (!row)
                 return Unexpected{row.error()};
             if (*row)

@@ -8,13 +8,11 @@
 #include <QSet>
 #include <QUuid>
 
-#include <memory>
 #include <optional>
 
 class ModelContext;
 class Server;
 class ServerGroup;
-class SessionRecord;
 class Tag;
 
 // A backup import applied in steps of bounded work, so that a window can draw between them: the
@@ -63,5 +61,4 @@ private:
     QHash<QUuid, Server *> m_serverFor;
     // Stored and added servers by name: a jump host the file names may be one the import skipped.
     QHash<QString, Server *> m_serverNamed;
-    std::unique_ptr<SessionRecord> m_sessionValues;
 };

@@ -170,6 +170,35 @@ private slots:
         QCOMPARE(queryInteger(path, "PRAGMA user_version"), TidewickMigrationPlan::current().number);
     }
 
+    // Identifiers are stored as upper-case text, as every earlier build wrote them: the unique
+    // indexes and lookups by identifier compare that text byte for byte.
+    void identifiersAreStoredAsUpperCaseText_data()
+    {
+        QTest::addColumn<QUuid>("id");
+        QTest::newRow("nil") << QUuid();
+        QTest::newRow("every digit") << QUuid(QStringLiteral("01234567-89ab-cdef-fedc-ba9876543210"));
+        QTest::newRow("all ones") << QUuid(QStringLiteral("ffffffff-ffff-ffff-ffff-ffffffffffff"));
+        QTest::newRow("random") << QUuid::createUuid();
+    }
+
+    void identifiersAreStoredAsUpperCaseText()
+    {
+        QFETCH(QUuid, id);
+        const QString path = m_environment->path("store.sqlite");
+        {
+            auto container = openStore(path);
+            QVERIFY(container);
+            auto *server = new Server;
+            server->setId(id);
+            server->setName(QStringLiteral("web"));
+            server->setHost(QStringLiteral("10.0.0.1"));
+            server->setUsername(QStringLiteral("root"));
+            container->mainContext()->insert(server);
+            QVERIFY(container->mainContext()->save());
+        }
+        QCOMPARE(queryText(path, "SELECT id FROM servers"), id.toString(QUuid::WithoutBraces).toUpper());
+    }
+
     // A query asked for again while it is still being stepped through gets its own statement.
     void sameQueryCanRunInsideItself()
     {
