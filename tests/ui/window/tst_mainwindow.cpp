@@ -91,6 +91,96 @@ private:
         }
     }
 
+    // The items that lay out exactly `text`, shown and at least partly inside the window.
+    static QList<QQuickItem *> shownTexts(WindowFixture &window, const QString &text)
+    {
+        QList<QQuickItem *> found;
+        const QRectF bounds(QPointF(0, 0), window.window()->size());
+        for (QQuickItem *item : descendants(window.window()->contentItem())) {
+            if (!item->inherits("QQuickText") || item->property("text").toString() != text)
+                continue;
+            bool shown = item->opacity() > 0;
+            for (QQuickItem *up = item; shown && up; up = up->parentItem())
+                shown = up->isVisible() && up->opacity() > 0;
+            const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (shown && place.intersects(bounds))
+                found << item;
+        }
+        return found;
+    }
+
+    static QRect inPicture(QQuickItem *item, const QImage &picture)
+    {
+        const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const qreal scale = picture.devicePixelRatio();
+        return QRectF(place.topLeft() * scale, place.size() * scale).toAlignedRect() & picture.rect();
+    }
+
+    static bool near(QColor a, QColor b)
+    {
+        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 && std::abs(a.blue() - b.blue()) <= 12;
+    }
+
+    static bool holdsColour(const QImage &picture, const QRect &area, QColor colour)
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (near(picture.pixelColor(x, y), colour))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Text is drawn where it is laid out: its place holds a dark and a light pixel far apart.
+    static bool holdsInk(const QImage &picture, const QRect &area)
+    {
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const int lightness = picture.pixelColor(x, y).lightness();
+                darkest = std::min(darkest, lightness);
+                lightest = std::max(lightest, lightness);
+            }
+        }
+        return lightest - darkest > 80;
+    }
+
+    // A picture a person can use: the appearance's own background, every text in `texts` shown
+    // and drawn, and every group's colour in its row.
+    static void checkPicture(WindowFixture &window, const QString &path, const QString &appearance, const QStringList &texts)
+    {
+        QVERIFY2(!path.isEmpty(), "the picture was not saved");
+        const QImage picture(path);
+        QVERIFY(!picture.isNull());
+        const QColor background = picture.pixelColor(picture.width() - 4, picture.height() - 4);
+        if (appearance == u"dark")
+            QVERIFY2(background.lightness() < 80, qPrintable(background.name()));
+        else
+            QVERIFY2(background.lightness() > 200, qPrintable(background.name()));
+        for (const QString &text : texts) {
+            const QList<QQuickItem *> items = shownTexts(window, text);
+            QVERIFY2(!items.isEmpty(), qPrintable(text + QStringLiteral(" is not shown")));
+            QVERIFY2(holdsInk(picture, inPicture(items.first(), picture)), qPrintable(text + QStringLiteral(" is not drawn")));
+        }
+        for (QQuickItem *item : descendants(window.window()->contentItem())) {
+            if (!item->objectName().startsWith(u"groupRow:") || !item->isVisible())
+                continue;
+            const QColor tint = item->property("tintColor").value<QColor>();
+            QVERIFY2(holdsColour(picture, inPicture(item, picture), tint),
+                     qPrintable(item->objectName() + QStringLiteral(" lacks its colour ") + tint.name()));
+        }
+    }
+
+    static QStringList namesOf(const QList<Server *> &servers, qsizetype count)
+    {
+        QStringList names;
+        for (Server *server : servers.first(std::min(count, servers.size())))
+            names << server->name();
+        return names;
+    }
+
     static QQuickWindow *settingsWindow()
     {
         for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
@@ -590,16 +680,21 @@ private slots:
         {
             WindowFixture window(sample, appearance);
             QVERIFY(window.show());
-            window.store()->select(window.store()->filteredServers().at(2));
-            QVERIFY(!window.grab(QStringLiteral("main-sample-") + appearance).isEmpty());
+            Server *shown = window.store()->filteredServers().at(2);
+            window.store()->select(shown);
+            // The list's first rows (the rest lie below its fold) and the detail's title.
+            checkPicture(window, window.grab(QStringLiteral("main-sample-") + appearance), appearance,
+                         namesOf(window.store()->filteredServers(), 4) << shown->name() << QStringLiteral("全部服务器"));
             window.store()->toggleTag(QStringLiteral("数据库"));
             window.store()->showToast(QStringLiteral("已复制 ssh 命令"));
-            QVERIFY(!window.grab(QStringLiteral("main-tag-") + appearance).isEmpty());
+            checkPicture(window, window.grab(QStringLiteral("main-tag-") + appearance), appearance,
+                         namesOf(window.store()->filteredServers(), 2) << QStringLiteral("已复制 ssh 命令"));
         }
         {
             WindowFixture window({}, appearance);
             QVERIFY(window.show());
-            QVERIFY(!window.grab(QStringLiteral("main-first-launch-") + appearance).isEmpty());
+            checkPicture(window, window.grab(QStringLiteral("main-first-launch-") + appearance), appearance,
+                         {QStringLiteral("还没有服务器"), QStringLiteral("生产环境"), QStringLiteral("基础设施")});
         }
     }
 };
