@@ -187,35 +187,24 @@ qsizetype TerminalEmulator::writeText(const TerminalStreamRewriter::DirectPart &
     const int columns = size().width();
     while (data < last) {
         // The characters before the last one of the run that end before the last column.
-        const int room = columns - 1 - m_cursor.x();
-        const char *fit = data;
-        int width = 0;
-        if (ascii) {
-            width = static_cast<int>(std::min<qsizetype>(last - data, std::max(0, room)));
-            fit = data + width;
-        } else {
-            while (fit < last) {
-                const TerminalText::Character character = TerminalText::plainCharacter(fit, last);
-                if (width + character.width > room)
-                    break;
-                width += character.width;
-                fit += character.bytes;
-            }
-        }
-        if (width < TerminalStreamRewriter::MinTextRun) {
-            // Too few to be worth the cursor move: these and the one that reaches the edge.
+        const TerminalScreen::Put put = m_screen.putText(m_cursor.y(), m_cursor.x(), data, last,
+                                                         columns - 1 - m_cursor.x(),
+                                                         TerminalStreamRewriter::MinTextRun, ascii, m_pen);
+        if (!put.put) {
+            // Too few to be worth the cursor move (libvterm's cursor may also wait to wrap after a
+            // wide character short of the edge): these and the one that reaches the edge.
+            const char *fit = data + put.bytes;
             const char *through = fit < last ? fit + TerminalText::plainCharacter(fit, last).bytes : fit;
             vterm_input_write(m_vterm, data, static_cast<size_t>(through - data));
             data = through;
             continue;
         }
-        m_screen.putText(m_cursor.y(), m_cursor.x(), data, fit - data, width, m_pen);
         // CUF: CSI n C.
         char move[16] = "\x1b[";
-        char *end = std::to_chars(move + 2, move + sizeof move - 1, width).ptr;
+        char *end = std::to_chars(move + 2, move + sizeof move - 1, put.width).ptr;
         *end++ = 'C';
         vterm_input_write(m_vterm, move, static_cast<size_t>(end - move));
-        data = fit;
+        data += put.bytes;
     }
     return data - text.data();
 }

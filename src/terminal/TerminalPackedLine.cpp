@@ -13,32 +13,39 @@ constexpr uint32_t StyleFlags = TerminalCell::Bold | TerminalCell::Italic | Term
 // A new style is looked for among this many of the line's latest ones (a line in a new colour
 // for every character keeps a style per run rather than searching them all).
 constexpr size_t StyleSearch = 16;
+// A block is kept for a new line that needs at most this much more than half of it.
+constexpr size_t ReuseSlack = 64;
 
 } // namespace
 
-TerminalPackedLine::TerminalPackedLine(const TerminalLine &line, int count)
+void TerminalPackedLine::assign(const TerminalLine &line, int count)
 {
     count = std::clamp(count, 0, line.size());
-    if (count == 0 && !line.wrapped)
+    if (count == 0 && !line.wrapped) {
+        m_data.reset();
         return;
+    }
     const TerminalCell *cells = line.cells.data();
-    bool wide = false;
-    for (int i = 0; i < count && !wide; ++i)
-        wide = cells[i].codepoint() >= 0x100 || cells[i].has(TerminalCell::Continuation);
 
-    // The runs and styles are gathered first, so that the block takes one allocation of its size.
+    // The runs and styles are gathered first, so that the block takes one allocation of its size;
+    // whether any character needs four bytes is seen on the way.
     thread_local std::vector<Style> styles;
     thread_local std::vector<Run> runs;
     styles.clear();
     runs.clear();
+    uint32_t beyondLatin1 = 0;
+    Style current{};
     for (int i = 0; i < count; ++i) {
-        const Style style{cells[i].glyph & StyleFlags, cells[i].foreground, cells[i].background};
+        const TerminalCell &cell = cells[i];
+        beyondLatin1 |= cell.glyph & (TerminalCell::Continuation | (TerminalCell::CodepointMask & ~0xFFu));
+        const Style style{cell.glyph & StyleFlags, cell.foreground, cell.background};
         const auto same = [&](const Style &other) {
             return other.flags == style.flags && other.foreground == style.foreground &&
                    other.background == style.background;
         };
-        if (!runs.empty() && same(styles[runs.back().style]))
+        if (i > 0 && same(current))
             continue;
+        current = style;
         const auto searched =
             styles.end() - static_cast<std::ptrdiff_t>(std::min(styles.size(), StyleSearch));
         auto found = std::find_if(searched, styles.end(), same);
@@ -46,18 +53,26 @@ TerminalPackedLine::TerminalPackedLine(const TerminalLine &line, int count)
             found = styles.insert(styles.end(), style);
         runs.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(found - styles.begin())});
     }
+    const bool wide = beyondLatin1 != 0;
     int markCount = 0;
     for (const TerminalMarks &marks : line.marks)
         markCount += marks.column < count ? 1 : 0;
 
-    const Header header{static_cast<uint16_t>(count),
-                        static_cast<uint16_t>(styles.size()),
-                        static_cast<uint16_t>(runs.size()),
-                        static_cast<uint16_t>(markCount),
-                        wide,
-                        line.wrapped};
+    Header header{0,
+                  static_cast<uint16_t>(count),
+                  static_cast<uint16_t>(styles.size()),
+                  static_cast<uint16_t>(runs.size()),
+                  static_cast<uint16_t>(markCount),
+                  wide,
+                  line.wrapped};
     const Layout at = layout(header);
-    m_data = std::make_unique_for_overwrite<std::byte[]>(at.size);
+    const size_t capacity = m_data ? this->header().capacity : 0;
+    if (capacity >= at.size && capacity <= 2 * at.size + ReuseSlack) {
+        header.capacity = static_cast<uint32_t>(capacity);
+    } else {
+        m_data = std::make_unique_for_overwrite<std::byte[]>(at.size);
+        header.capacity = static_cast<uint32_t>(at.size);
+    }
     std::byte *const block = m_data.get();
     std::memcpy(block, &header, sizeof header);
     std::memcpy(block + at.styles, styles.data(), styles.size() * sizeof(Style));

@@ -15,7 +15,11 @@ class TerminalPackedLine {
 public:
     TerminalPackedLine() = default;
     // The first `count` cells of `line`.
-    TerminalPackedLine(const TerminalLine &line, int count);
+    TerminalPackedLine(const TerminalLine &line, int count) { assign(line, count); }
+    // Holds the first `count` cells of `line` instead, in the block it has when that is large
+    // enough and not much larger: a full scrollback replaces its oldest line for every new one,
+    // and a new block each time cost an allocation and a free per line of output.
+    void assign(const TerminalLine &line, int count);
 
     int length() const { return m_data ? header().length : 0; }
     bool wrapped() const { return m_data && header().wrapped; }
@@ -23,6 +27,7 @@ public:
 
 private:
     struct Header {
+        uint32_t capacity; // bytes of the block
         uint16_t length;
         uint16_t styles;
         uint16_t runs;

@@ -97,43 +97,50 @@ void TerminalScreen::putWithCare(int row, int column, const TerminalCell &cell, 
     damage(row, row);
 }
 
-void TerminalScreen::putText(int row, int column, const char *text, qsizetype length, int width,
-                             const TerminalCell &pen)
+TerminalScreen::Put TerminalScreen::putText(int row, int column, const char *text, const char *end, int room,
+                                            int minimum, bool ascii, const TerminalCell &pen)
 {
     const int columns = m_size.width();
-    const int after = column + width;
-    if (row < 0 || row >= m_size.height() || column < 0 || width <= 0 || after >= columns)
-        return;
-    if (m_wrapRow >= 0) {
-        if (column == 0 && row == m_wrapRow + 1)
-            this->line(m_wrapRow).wrapped = true;
-        m_wrapRow = -1;
+    room = std::min(room, columns - 1 - column);
+    if (row < 0 || row >= m_size.height() || column < 0 || room <= 0 || text >= end)
+        return {};
+    // What fits, as far as needed to tell whether it is enough.
+    Put fit;
+    if (ascii) {
+        fit.width = static_cast<int>(std::min<qsizetype>(end - text, room));
+        fit.bytes = fit.width;
+    } else {
+        while (text + fit.bytes < end && fit.width < minimum) {
+            const TerminalText::Character character = TerminalText::plainCharacter(text + fit.bytes, end);
+            if (fit.width + character.width > room)
+                break;
+            fit.width += character.width;
+            fit.bytes += character.bytes;
+        }
     }
-    if (after == columns - 1) {
-        m_wrapRow = row;
-        m_wrapColumn = after;
-    }
+    if (fit.width < minimum || fit.width == 0)
+        return fit;
+
     TerminalLine &line = this->line(row);
-    TerminalCell *cells = line.cells.data();
+    TerminalCell *const cells = line.cells.data();
     // Writing over half of a wide character leaves a blank in its other half.
     if (column > 0 && cells[column].has(TerminalCell::Continuation)) {
         line.clearMarks(column - 1, column);
         cells[column - 1].glyph = U' ';
     }
-    if (cells[after].has(TerminalCell::Continuation)) {
-        line.clearMarks(after, after + 1);
-        cells[after].glyph = U' ';
-    }
-    line.clearMarks(column, after);
     const uint32_t flags = pen.glyph & ~TerminalCell::CodepointMask;
-    if (length == width) {
-        for (int i = 0; i < width; ++i)
-            cells[column + i] = {flags | static_cast<unsigned char>(text[i]), pen.foreground, pen.background};
+    TerminalCell *cell = cells + column;
+    const char *p = text;
+    if (ascii) {
+        for (const char *const stop = p + fit.bytes; p < stop; ++p)
+            *cell++ = {flags | static_cast<unsigned char>(*p), pen.foreground, pen.background};
     } else {
-        const char *const end = text + length;
-        TerminalCell *cell = cells + column;
-        for (const char *p = text; p < end;) {
+        // Each character decoded once more, as long as it fits.
+        TerminalCell *const limit = cell + room;
+        while (p < end) {
             const TerminalText::Character character = TerminalText::plainCharacter(p, end);
+            if (cell + character.width > limit)
+                break;
             p += character.bytes;
             if (character.width == 1) {
                 *cell++ = {flags | character.codepoint, pen.foreground, pen.background};
@@ -145,7 +152,24 @@ void TerminalScreen::putText(int row, int column, const char *text, qsizetype le
                        pen.background};
         }
     }
+    const int width = static_cast<int>(cell - (cells + column));
+    const int after = column + width;
+    if (m_wrapRow >= 0) {
+        if (column == 0 && row == m_wrapRow + 1)
+            this->line(m_wrapRow).wrapped = true;
+        m_wrapRow = -1;
+    }
+    if (after == columns - 1) {
+        m_wrapRow = row;
+        m_wrapColumn = after;
+    }
+    if (cells[after].has(TerminalCell::Continuation)) {
+        line.clearMarks(after, after + 1);
+        cells[after].glyph = U' ';
+    }
+    line.clearMarks(column, after);
     damage(row, row);
+    return {p - text, width, true};
 }
 
 void TerminalScreen::cursorMoved(QPoint cursor)

@@ -50,10 +50,17 @@ public:
         }
         putWithCare(row, column, cell, width, marks, markCount);
     }
-    // Plain characters (see TerminalText), `length` bytes of UTF-8 taking `width` columns, from
-    // `column` on in `pen`'s look, ending before the last column (what put() does for each of
-    // them, at once).
-    void putText(int row, int column, const char *text, qsizetype length, int width, const TerminalCell &pen);
+    // Plain characters (see TerminalText) of the UTF-8 in [text, end), from `column` on in `pen`'s
+    // look, as many whole ones as fit in `room` columns, when they take at least `minimum` columns
+    // (what put() does for each of them, at once); `ascii` when the text is printable ASCII only.
+    // Returns the bytes and columns of the characters that fit, and whether they were put.
+    struct Put {
+        qsizetype bytes = 0;
+        int width = 0;
+        bool put = false;
+    };
+    Put putText(int row, int column, const char *text, const char *end, int room, int minimum, bool ascii,
+                const TerminalCell &pen);
     // The cursor moved: the program's own moves end a possible wrap.
     void cursorMoved(QPoint cursor);
     // Scrolls whole-width rows [top, bottom) up (positive `lines`) or down (negative), the freed

@@ -10,16 +10,16 @@ TerminalScrollback::TerminalScrollback(int capacity) : m_capacity(std::max(1, ca
 
 void TerminalScrollback::push(const TerminalLine &cells, int count)
 {
-    TerminalPackedLine line(cells, count);
     // A slot freed by popNewest() is reused before the ring grows (m_first stays 0 until it is full).
     if (m_size < static_cast<int>(m_lines.size())) {
-        m_lines[static_cast<size_t>(physicalIndex(m_size))] = std::move(line);
+        m_lines[static_cast<size_t>(physicalIndex(m_size))].assign(cells, count);
         ++m_size;
     } else if (m_size < m_capacity) {
-        m_lines.push_back(std::move(line));
+        m_lines.emplace_back(cells, count);
         ++m_size;
     } else {
-        m_lines[static_cast<size_t>(m_first)] = std::move(line);
+        // The oldest line makes room, in its own block where it fits.
+        m_lines[static_cast<size_t>(m_first)].assign(cells, count);
         m_first = (m_first + 1) % m_capacity;
     }
 }

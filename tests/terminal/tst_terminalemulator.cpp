@@ -313,6 +313,16 @@ private slots:
         emulator.feed("\r\n\r\n");
         QCOMPARE(emulator.scrollbackSize(), 1);
         QCOMPARE(emulator.line(0), onScreen);
+        // In a full scrollback, in the place of an older line that takes more room or less.
+        for (const QByteArray &older : {QByteArray(), QByteArray("x"), QByteArray("plain text of some length"),
+                                        QByteArray("\x1b[1;31m\xe4\xb8\xad\xe6\x96\x87\x1b[0m e\xcc\x81 ").repeated(4)}) {
+            TerminalEmulator full(QSize(30, 1), 1);
+            full.feed(older + "\r\n" + output);
+            const TerminalLine shown = full.line(1);
+            full.feed("\r\n");
+            QCOMPARE(full.scrollbackSize(), 1);
+            QCOMPARE(full.line(0), shown);
+        }
     }
 
     // Every line, scrollback and screen, after erasing (trailing empty lines left out).
