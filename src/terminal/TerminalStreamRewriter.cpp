@@ -31,6 +31,20 @@ qsizetype incompleteUtf8Tail(const char *begin, const char *end)
     return 0;
 }
 
+// The value of an item written as a plain number without leading zeros ("0", "38"), else -1.
+int plainNumber(QByteArrayView item)
+{
+    if (item.isEmpty() || item.size() > 4 || (item.size() > 1 && item.front() == '0'))
+        return -1;
+    int value = 0;
+    for (const char c : item) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 bool isFinalByte(char c)
 {
     return c >= 0x40 && c <= 0x7e;
@@ -426,24 +440,34 @@ bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &o
     }
     // Most SGR sequences mention none of this and pass as they are, without allocating.
     const bool tracking = m_current.dim || m_current.hidden || m_current.underline != Underline::Other;
+    const int single = plainNumber(parameters);
+    if (single == 2 || single == 8 || single == 22 || single == 28) {
+        // Dim or hidden alone, as in most output that uses them: written without splitting.
+        (single % 10 == 2 ? m_current.dim : m_current.hidden) = single < 10;
+        output += single == 22 ? QByteArrayView("\x1b[22;1") : QByteArrayView("\x1b[1"); // 22 also ends bold
+        output += char('0' + fontOf(m_current));
+        output += 'm';
+        return true;
+    }
     bool colourKind = false; // the item after 38, 48 or 58
     int colourValues = 0;    // the colour values still to come, never attributes
     const bool mayChange = anyItem(parameters, [&](QByteArrayView item) {
+        const int number = plainNumber(item);
         if (colourKind) {
             colourKind = false;
-            colourValues = item == "5" ? 1 : item == "2" ? 3 : 0;
+            colourValues = number == 5 ? 1 : number == 2 ? 3 : 0;
             return false;
         }
         if (colourValues > 0) {
             --colourValues;
             return false;
         }
-        if (item == "38" || item == "48" || item == "58") {
+        if (number == 38 || number == 48 || number == 58) {
             colourKind = true;
             return false;
         }
-        return item == "2" || item == "22" || item == "8" || item == "28" || item.contains(':') ||
-               (tracking && (item.isEmpty() || item == "0" || item == "4" || item == "21" || item == "24"));
+        return number == 2 || number == 22 || number == 8 || number == 28 || item.contains(':') ||
+               (tracking && (item.isEmpty() || number == 0 || number == 4 || number == 21 || number == 24));
     });
     if (!mayChange)
         return false;
