@@ -5,7 +5,6 @@
 #include "TildeExpansion.h"
 
 #include <QStringList>
-#include <QUuid>
 
 #include <optional>
 
@@ -41,7 +40,7 @@ QStringList askPassWords(const Server &hop)
     // The shell that ssh starts for this command execs env, which execs the hop's ssh: "$$" is
     // that ssh's own pid, the parent of the askpass helper it runs.
     return {QStringLiteral("/usr/bin/env"), QStringLiteral("TIDEWICK_SSH_PID=$$"),
-            word(QStringLiteral("TIDEWICK_ACCOUNT=") + hop.id().toString(QUuid::WithoutBraces).toUpper()),
+            word(QStringLiteral("TIDEWICK_ACCOUNT=") + hop.keyringAccount()),
             word(QStringLiteral("TIDEWICK_SSH_USER=") + hop.username()),
             word(QStringLiteral("TIDEWICK_SSH_HOST=") + hop.host())};
 }

@@ -314,6 +314,11 @@ AuthMode Server::authMode() const
     return fromRawValue<AuthMode>(m_authModeRaw);
 }
 
+QString Server::keyringAccount(const QUuid &serverId)
+{
+    return serverId.toString(QUuid::WithoutBraces).toUpper();
+}
+
 QString Server::hostLine() const
 {
     if (m_port == defaultPort)

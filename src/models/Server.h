@@ -142,6 +142,9 @@ public:
     void setEnvironment(ServerEnvironment environment);
     AuthMode authMode() const;
     QString hostLine() const;
+    // The account of the server's password item in the keyring, which the askpass helper looks up.
+    static QString keyringAccount(const QUuid &serverId);
+    QString keyringAccount() const { return keyringAccount(id()); }
     ConnectionState connectionState() const;
     // For views: "unknown", "online", "warning" or "offline".
     QString connectionStateName() const;

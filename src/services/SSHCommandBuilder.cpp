@@ -4,8 +4,6 @@
 #include "Server.h"
 #include "TildeExpansion.h"
 
-#include <QUuid>
-
 #include <algorithm>
 
 namespace SSHCommandBuilder {
@@ -49,8 +47,7 @@ SSHLaunchConfiguration launchConfiguration(const Server &server, const std::opti
         configuration.environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
     }
     if (server.authMode() == AuthMode::password && askPassPath) {
-        configuration.environment.insert(QStringLiteral("TIDEWICK_ACCOUNT"),
-                                         server.id().toString(QUuid::WithoutBraces).toUpper());
+        configuration.environment.insert(QStringLiteral("TIDEWICK_ACCOUNT"), server.keyringAccount());
         // What the helper needs to answer only this ssh's own password prompt for this login.
         configuration.environment.insert(QStringLiteral("TIDEWICK_SSH_USER"), server.username());
         configuration.environment.insert(QStringLiteral("TIDEWICK_SSH_HOST"), server.host());

@@ -57,7 +57,7 @@ void DetailActions::deleteServer(Server *server)
     if (!server || !m_store || !m_context)
         return;
     const QString name = server->name();
-    KeychainService::remove(server->id().toString(QUuid::WithoutBraces).toUpper());
+    KeychainService::remove(server->keyringAccount());
     m_store->setSelectedServerID(QUuid());
     m_store->setPreventsAutoSelection(true);
     m_context->remove(server);

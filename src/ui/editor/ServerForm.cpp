@@ -63,7 +63,7 @@ void ServerForm::begin(Server *server)
         if (m_hasExpiry)
             m_expiryDate = server->expiryDate()->toLocalTime();
         m_hadStoredPassword =
-            KeychainService::password(server->id().toString(QUuid::WithoutBraces).toUpper()).has_value();
+            KeychainService::password(server->keyringAccount()).has_value();
     } else {
         m_username = loginName();
         const auto environment = fromRawValue<ServerEnvironment>(m_environmentRaw);

@@ -14,11 +14,6 @@ namespace ServerSave {
 
 namespace {
 
-QString account(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
 QString expandTilde(const QString &path)
 {
     if (path == u'~')
@@ -143,7 +138,7 @@ Outcome save(const Request &request)
     const QUuid id = request.server ? request.server->id() : QUuid::createUuid();
     const bool writesPassword = passwordMode && !form.password.isEmpty();
     if (writesPassword) {
-        auto stored = KeychainService::save(form.password, account(id));
+        auto stored = KeychainService::save(form.password, Server::keyringAccount(id));
         if (!stored)
             return failure(QStringLiteral("无法写入密钥环：") + stored.error().description());
     }
@@ -189,12 +184,12 @@ Outcome save(const Request &request)
         // attempt; the form keeps every value for the next try.
         (void)request.context->rollback();
         if (writesPassword && !request.server)
-            KeychainService::remove(account(id));
+            KeychainService::remove(Server::keyringAccount(id));
         return failure(QStringLiteral("保存失败：") + saved.error().description());
     }
     // Only once the record says key mode in the file is its password of no use.
     if (!passwordMode && request.server)
-        KeychainService::remove(account(id));
+        KeychainService::remove(Server::keyringAccount(id));
     return {Outcome::Kind::saved, {}, server, finalName};
 }
 
