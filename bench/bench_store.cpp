@@ -7,6 +7,7 @@
 #include "ModelContainer.h"
 #include "ModelContext.h"
 #include "Persistence.h"
+#include "ResidentMemory.h"
 #include "Server.h"
 #include "ServerGroup.h"
 #include "SessionRecord.h"
@@ -67,18 +68,6 @@ void ensureStore()
         std::fprintf(stderr, "generating the benchmark store failed\n");
         std::exit(1);
     }
-}
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 const FetchDescriptor byCreation{{}, SortKey{"createdAt", true}, {}};
@@ -148,12 +137,12 @@ int main(int argc, char **argv)
     ensureStore();
     QCoreApplication app(argc, argv);
     {
-        const double before = residentMegabytes();
+        const double before = residentMiB();
         auto container = openBenchStore();
         auto servers = container->mainContext()->fetch<Server>(byCreation);
         std::printf("resident memory after opening and fetching %lld servers: %.1f MB (%.1f MB before opening; "
                     "budget 80 MB)\n",
-                    static_cast<long long>(servers->size()), residentMegabytes(), before);
+                    static_cast<long long>(servers->size()), residentMiB(), before);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,9 +5,9 @@ target_link_libraries(bench_views_models PRIVATE tidewickcore benchmark::benchma
 target_include_directories(bench_views_models PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 
 qt_add_executable(views_harness
-    views/views_harness.cpp views/ViewBenches.h views/FrameClock.h views/MarkdownSample.h views/ResidentMemory.h
+    views/views_harness.cpp views/ViewBenches.h views/FrameClock.h views/MarkdownSample.h
     views/DetailBench.cpp views/PaletteBench.cpp views/TerminalBench.cpp views/ExchangeBench.cpp
-    views/TerminalWindowsBench.cpp
+    views/TerminalWindowsBench.cpp support/ResidentMemory.h
 )
 target_link_libraries(views_harness PRIVATE tidewickcore tidewickcoreplugin Qt6::Test)
 target_include_directories(views_harness PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support
