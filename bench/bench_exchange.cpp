@@ -3,15 +3,15 @@
 // from the file) 400 ms; decode + makePlan 400 ms; apply into an empty store 1.5 s; parsing a
 // config of 5,000 hosts 20 ms.
 
-#include "BackupService.h"
-#include "ModelContainer.h"
-#include "ModelContext.h"
-#include "Persistence.h"
-#include "SSHConfigImporter.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/Tag.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/ModelContext.h"
+#include "persistence/Persistence.h"
+#include "services/BackupService.h"
+#include "services/SSHConfigImporter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // each, imported by `tidewick import FILE --yes` into an empty store, as a person would run it.
 // Prints the file size, the wall time and the peak resident memory of the import process, and
 // whether the promise (15 s, 1.5 GB) was kept; it fails only when the import itself fails, so
-// that `make bench` goes on to the other benchmarks on a slower machine. The file is generated once and kept in the
-// temporary folder for later runs. With TIDEWICK_BENCH_BASELINE set to another tidewick
-// executable, that one is measured on the same file too, for a before-and-after comparison.
+// that `make bench` goes on to the other benchmarks on a slower machine. The file is generated once and kept
+// in the temporary folder for later runs. With TIDEWICK_BENCH_BASELINE set to another tidewick executable,
+// that one is measured on the same file too, for a before-and-after comparison.
 
-#include "BackupService.h"
+#include "services/BackupService.h"
 
 #include <QDateTime>
 #include <QDir>

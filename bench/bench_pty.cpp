@@ -2,8 +2,8 @@
 // has reached the main thread, against a plain blocking read loop on a pseudo-terminal in the same
 // run. Prints both rates and their ratio; fails when the session reaches less than 80 %.
 
-#include "PTYSession.h"
-#include "SessionRelay.h"
+#include "services/PTYSession.h"
+#include "services/SessionRelay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,16 +2,16 @@
 // Budgets: open + fetch all servers by createdAt 150 ms; visible servers for a three-letter search
 // 3 ms; tag counts 5 ms; save one changed server 5 ms; resident memory after the fetch 80 MB.
 
-#include "AppStore.h"
 #include "BenchInventory.h"
-#include "ModelContainer.h"
-#include "ModelContext.h"
-#include "Persistence.h"
 #include "ResidentMemory.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "Tag.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/Tag.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/ModelContext.h"
+#include "persistence/Persistence.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,7 +109,7 @@ void BM_TagCounts(benchmark::State &state)
     Server *server = static_cast<Server *>(observed.container->mainContext()->fetch<Server>()->first());
     qint64 latency = 0;
     for (auto _ : state) {
-        server->setLastLatencyMs(++latency);  // any change of a server makes the counts stale
+        server->setLastLatencyMs(++latency); // any change of a server makes the counts stale
         benchmark::DoNotOptimize(observed.store.tagCounts().size());
     }
 }
@@ -140,9 +140,10 @@ int main(int argc, char **argv)
         const double before = residentMiB();
         auto container = openBenchStore();
         auto servers = container->mainContext()->fetch<Server>(byCreation);
-        std::printf("resident memory after opening and fetching %lld servers: %.1f MB (%.1f MB before opening; "
-                    "budget 80 MB)\n",
-                    static_cast<long long>(servers->size()), residentMiB(), before);
+        std::printf(
+            "resident memory after opening and fetching %lld servers: %.1f MB (%.1f MB before opening; "
+            "budget 80 MB)\n",
+            static_cast<long long>(servers->size()), residentMiB(), before);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,7 @@
 // Any bytes given to the backup reader end in a document or one of its three errors, never a
 // crash; and a document it accepts is one it writes back and reads again unchanged.
 
-#include "BackupService.h"
+#include "services/BackupService.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // paragraphs and quotes), and the inline styling of every block's text never crashes; its rows fit
 // their room without splitting a character, and its opening is bounded.
 
-#include "MarkdownBlockParser.h"
-#include "MarkdownInline.h"
-#include "MarkdownRows.h"
+#include "ui/detail/MarkdownBlockParser.h"
+#include "ui/detail/MarkdownInline.h"
+#include "ui/detail/MarkdownRows.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             (void)MarkdownInline::toRichText(block.text);
     }
     for (const MarkdownRow &row : MarkdownRows::fromBlocks(MarkdownBlockParser::parse(text))) {
-        if (row.text.size() > MarkdownRows::charactersPerRow || (!row.text.isEmpty() && row.text.back().isHighSurrogate()))
+        if (row.text.size() > MarkdownRows::charactersPerRow ||
+            (!row.text.isEmpty() && row.text.back().isHighSurrogate()))
             std::abort();
     }
     const MarkdownRows::Opening opening = MarkdownRows::opening(text, 300, 10);

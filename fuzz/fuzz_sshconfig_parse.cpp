@@ -2,8 +2,8 @@
 // port ssh accepts and a chain of at most five such hops, never a crash; planning them links each
 // new server to one that exists.
 
-#include "SSHConfigImporter.h"
-#include "Server.h"
+#include "models/Server.h"
+#include "services/SSHConfigImporter.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -22,6 +22,8 @@ packages=(
   libmd4c-dev libmd4c-html0-dev libicu-dev
   # tests, benchmarks, fuzzing
   libbenchmark-dev clang-14 libfuzzer-14-dev
+  # the format gate of make test
+  clang-format-14
   # real peers in tests
   openssh-server openssh-client dbus gnome-keyring xvfb
   # keys and window lookups for dialogs that Qt does not draw

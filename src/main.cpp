@@ -1,4 +1,4 @@
-#include "TidewickApp.h"
+#include "app/TidewickApp.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ModelContext.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/Tag.h"
+#include "persistence/ModelContext.h"
 
 #include <QRandomGenerator>
 

@@ -1,11 +1,11 @@
 #include "TerminalHarness.h"
 
-#include "ModelContainer.h"
-#include "ModelContext.h"
-#include "Persistence.h"
-#include "Server.h"
-#include "TerminalSessionModel.h"
-#include "TerminalView.h"
+#include "app/TerminalSessionModel.h"
+#include "models/Server.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/ModelContext.h"
+#include "persistence/Persistence.h"
+#include "terminal/TerminalView.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -21,7 +21,10 @@ namespace {
 // The view of the application, noting when the echo of a typed "x" arrives.
 class EchoWatchingView : public TerminalView {
 public:
-    EchoWatchingView(QQuickItem *parent, std::atomic<int> &echoState) : TerminalView(parent), m_echoState(echoState) {}
+    EchoWatchingView(QQuickItem *parent, std::atomic<int> &echoState)
+        : TerminalView(parent), m_echoState(echoState)
+    {
+    }
 
     void feed(QByteArrayView bytes) override
     {

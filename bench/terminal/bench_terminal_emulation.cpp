@@ -1,5 +1,5 @@
 #include "TerminalBenchData.h"
-#include "TerminalEmulator.h"
+#include "terminal/TerminalEmulator.h"
 
 #include <benchmark/benchmark.h>
 

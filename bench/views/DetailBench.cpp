@@ -2,10 +2,9 @@
 
 #include "BenchInventory.h"
 #include "FrameClock.h"
-#include "ResidentMemory.h"
 #include "MarkdownSample.h"
+#include "ResidentMemory.h"
 #include "WindowFixture.h"
-
 
 #include <cstdio>
 
@@ -58,7 +57,8 @@ bool largeNote(WindowFixture &window, Server *server, Server *before, const char
     window.store()->select(server);
     const bool shown = FrameClock::frameWhere(window.window(), [&] {
         QQuickItem *view = window.findVisible(QStringLiteral("notes"));
-        return showsDetailOf(window, server) && view && view->height() > 100 && !view->property("complete").toBool();
+        return showsDetailOf(window, server) && view && view->height() > 100 &&
+               !view->property("complete").toBool();
     });
     if (!shown)
         return false;
@@ -82,7 +82,8 @@ bool largeNote(WindowFixture &window, Server *server, Server *before, const char
     QMetaObject::invokeMethod(rows, "positionViewAtEnd");
     const bool atEnd = FrameClock::frameWhere(window.window(), [&] {
         QQuickItem *item = nullptr;
-        return QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, last)) &&
+        return QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                                         Q_ARG(int, last)) &&
                item && item->isVisible();
     });
     if (!atEnd)
@@ -149,11 +150,10 @@ int ViewBenches::detail()
         notesMs << FrameClock::milliseconds(timer);
         FrameClock::settle(window.window(), 3);
     }
-    std::printf(
-        "a %lld KB note set on the shown server to the frame with its first screen, %d changes: "
-        "p50 %.1f ms, p95 %.1f ms (goal: at most 50)\n",
-        static_cast<long long>(notes[0].toUtf8().size() / 1024), noteChanges,
-        FrameClock::percentile(notesMs, 0.5), FrameClock::percentile(notesMs, 0.95));
+    std::printf("a %lld KB note set on the shown server to the frame with its first screen, %d changes: "
+                "p50 %.1f ms, p95 %.1f ms (goal: at most 50)\n",
+                static_cast<long long>(notes[0].toUtf8().size() / 1024), noteChanges,
+                FrameClock::percentile(notesMs, 0.5), FrameClock::percentile(notesMs, 0.95));
     // The change itself runs the bindings: the document's blocks and the items made for them;
     // the rest is polish, layout of the text and drawing.
     std::printf("  of which inside the change (parsing, items made): p50 %.1f ms\n",

@@ -1,11 +1,11 @@
 #include "ViewBenches.h"
 
-#include "AtomicFileWriter.h"
-#include "BackupService.h"
 #include "BenchInventory.h"
 #include "FrameClock.h"
-#include "SettingsActions.h"
 #include "WindowFixture.h"
+#include "services/AtomicFileWriter.h"
+#include "services/BackupService.h"
+#include "ui/settings/SettingsActions.h"
 
 #include <cstdio>
 

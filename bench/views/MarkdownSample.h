@@ -48,8 +48,9 @@ inline QString bullets(int count = 100000)
 // One paragraph of about `bytes` in UTF-8, without a line break, some words styled.
 inline QString paragraph(qsizetype bytes = 10 * 1000 * 1000)
 {
-    const QString words[] = {QStringLiteral("the "), QStringLiteral("**disk** "), QStringLiteral("log "),
-                             QStringLiteral("rotates "), QStringLiteral("`nightly` "), QStringLiteral("and ")};
+    const QString words[] = {QStringLiteral("the "),       QStringLiteral("**disk** "),
+                             QStringLiteral("log "),       QStringLiteral("rotates "),
+                             QStringLiteral("`nightly` "), QStringLiteral("and ")};
     QString text;
     text.reserve(bytes);
     for (int word = 0; text.size() < bytes; ++word)

@@ -2,9 +2,9 @@
 
 #include "FrameClock.h"
 #include "SshdFixture.h"
-#include "TerminalSessionModel.h"
-#include "TerminalView.h"
 #include "WindowFixture.h"
+#include "app/TerminalSessionModel.h"
+#include "terminal/TerminalView.h"
 
 #include <QStandardPaths>
 #include <QThread>

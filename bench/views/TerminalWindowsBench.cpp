@@ -2,10 +2,10 @@
 
 #include "FrameClock.h"
 #include "ResidentMemory.h"
-#include "TerminalConnection.h"
-#include "TerminalSessionModel.h"
-#include "TerminalWindows.h"
 #include "WindowFixture.h"
+#include "app/TerminalSessionModel.h"
+#include "ui/terminal/TerminalConnection.h"
+#include "ui/terminal/TerminalWindows.h"
 
 #include <QFile>
 
@@ -82,9 +82,10 @@ int terminalWindows(int count)
         FrameClock::settle(each, 3);
     const double added = (residentMiB() - before) / count;
 
-    std::printf("terminal windows: Ctrl+Shift+Enter to the new window's first frame, %d windows: p50 %.1f ms, "
-                "p95 %.1f ms (goal: at most 150)\n",
-                count, FrameClock::percentile(times, 0.5), FrameClock::percentile(times, 0.95));
+    std::printf(
+        "terminal windows: Ctrl+Shift+Enter to the new window's first frame, %d windows: p50 %.1f ms, "
+        "p95 %.1f ms (goal: at most 150)\n",
+        count, FrameClock::percentile(times, 0.5), FrameClock::percentile(times, 0.95));
     std::printf("terminal windows: resident memory added per window with an empty scrollback, %d windows: "
                 "%.1f MB (goal: at most 15)\n",
                 count, added);

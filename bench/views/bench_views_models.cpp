@@ -1,15 +1,15 @@
 // The models behind the detail and the palette, without the window: a 100 KB note into blocks, notes
-// of 100 KB, 1 MB and 10 MB into the views' rows, and the palette's results per keystroke over 10,000 servers (budget
-// 3 ms a key).
+// of 100 KB, 1 MB and 10 MB into the views' rows, and the palette's results per keystroke over 10,000 servers
+// (budget 3 ms a key).
 
 #include "BenchInventory.h"
-#include "LiveQuery.h"
-#include "MarkdownBlockParser.h"
-#include "MarkdownRowModel.h"
 #include "MarkdownSample.h"
-#include "ModelContainer.h"
-#include "PaletteModel.h"
-#include "Persistence.h"
+#include "persistence/LiveQuery.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/Persistence.h"
+#include "ui/detail/MarkdownBlockParser.h"
+#include "ui/detail/MarkdownRowModel.h"
+#include "ui/palette/PaletteModel.h"
 
 #include <QCoreApplication>
 
@@ -48,7 +48,8 @@ QString noteFor(int which)
 
 void markdownRows(benchmark::State &state, bool opening)
 {
-    const QString notes[] = {noteFor(int(state.range(0))), noteFor(int(state.range(0))) + QStringLiteral("\nx")};
+    const QString notes[] = {noteFor(int(state.range(0))),
+                             noteFor(int(state.range(0))) + QStringLiteral("\nx")};
     MarkdownRowModel model;
     model.setOpening(opening);
     int change = 0;
@@ -58,7 +59,9 @@ void markdownRows(benchmark::State &state, bool opening)
             state.SkipWithError("no rows");
         benchmark::DoNotOptimize(model.data(model.index(0), MarkdownRowModel::TextRole));
     }
-    state.SetLabel(state.range(0) == 0 ? "100 KB note" : state.range(0) == 1 ? "1 MB of 100,000 bullets" : "10 MB paragraph");
+    state.SetLabel(state.range(0) == 0   ? "100 KB note"
+                   : state.range(0) == 1 ? "1 MB of 100,000 bullets"
+                                         : "10 MB paragraph");
 }
 void BM_MarkdownOpening(benchmark::State &state)
 {

@@ -34,7 +34,7 @@ int main(int argc, char **argv)
         return ViewBenches::exportBackup(argv[2]);
     if (std::strcmp(mode, "import") == 0 && argc == 3)
         return ViewBenches::importBackup(argv[2]);
-    std::fprintf(stderr,
-                 "usage: views_harness detail | palette | terminal RUNS | windows COUNT | export FILE | import FILE\n");
+    std::fprintf(stderr, "usage: views_harness detail | palette | terminal RUNS | windows COUNT | export "
+                         "FILE | import FILE\n");
     return 2;
 }

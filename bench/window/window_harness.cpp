@@ -8,12 +8,12 @@
 //                                                  the narrowed list, and frame times while the
 //                                                  whole list scrolls (p50 and p95, ms)
 
-#include "AppStore.h"
 #include "BenchInventory.h"
-#include "ModelContainer.h"
-#include "Persistence.h"
-#include "Preferences.h"
-#include "TidewickApp.h"
+#include "app/AppStore.h"
+#include "app/Preferences.h"
+#include "app/TidewickApp.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/Persistence.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,8 +70,8 @@ int generate(const QString &dataHome, const QString &remminaDir)
             return 1;
         QTextStream out(&profile);
         out << "[remmina]\nname=" << server->name() << "\nprotocol=SSH\nserver=" << server->host()
-            << "\nssh_username=" << server->username() << "\ngroup=" << (server->group() ? server->group()->name() : QString())
-            << "\n";
+            << "\nssh_username=" << server->username()
+            << "\ngroup=" << (server->group() ? server->group()->name() : QString()) << "\n";
     }
     return 0;
 }
@@ -92,7 +92,9 @@ int startup(const QString &binary, int runs)
         const QString report = QString::fromUtf8(process.readAllStandardError());
         const auto field = [&](const QString &name) {
             const qsizetype at = report.indexOf(name + u'=');
-            return at < 0 ? -1.0 : report.mid(at + name.size() + 1).section(u' ', 0, 0).section(u'\n', 0, 0).toDouble();
+            return at < 0
+                       ? -1.0
+                       : report.mid(at + name.size() + 1).section(u' ', 0, 0).section(u'\n', 0, 0).toDouble();
         };
         const double frame = field(QStringLiteral("monotonic-ns"));
         if (frame < 0) {
@@ -200,7 +202,8 @@ int interaction(int argc, char **argv, int keys)
         frame.restart();
     }
     std::printf("%.1f %.1f %.1f %.1f %lld\n", percentile(keyLatencies, 0.5), percentile(keyLatencies, 0.95),
-                percentile(frameTimes, 0.5), percentile(frameTimes, 0.95), static_cast<long long>(frameTimes.size()));
+                percentile(frameTimes, 0.5), percentile(frameTimes, 0.95),
+                static_cast<long long>(frameTimes.size()));
     return 0;
 }
 
@@ -219,6 +222,8 @@ int main(int argc, char **argv)
     }
     if (mode == u"interaction" && argc == 3)
         return interaction(argc, argv, QString::fromLocal8Bit(argv[2]).toInt());
-    std::fprintf(stderr, "usage: window_harness generate DATA_HOME REMMINA_DIR | startup BINARY RUNS | interaction KEYS\n");
+    std::fprintf(
+        stderr,
+        "usage: window_harness generate DATA_HOME REMMINA_DIR | startup BINARY RUNS | interaction KEYS\n");
     return 2;
 }

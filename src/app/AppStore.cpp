@@ -1,12 +1,12 @@
-#include "AppStore.h"
+#include "app/AppStore.h"
 
-#include "LiveQuery.h"
-#include "ModelContext.h"
-#include "Server.h"
-#include "ServerEnvironment.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerEnvironment.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/Tag.h"
+#include "persistence/LiveQuery.h"
+#include "persistence/ModelContext.h"
 
 #include <QLocale>
 
@@ -230,7 +230,7 @@ void AppStore::clearFilters()
 void AppStore::showToast(const QString &text)
 {
     setToast(text);
-    m_toastTimer.start();  // restarting cancels the previous toast's timer
+    m_toastTimer.start(); // restarting cancels the previous toast's timer
 }
 
 void AppStore::showFailure(const QString &text)
@@ -381,7 +381,8 @@ bool AppStore::isVisible(const Server &server, const QString &query) const
         return false;
     if (m_tagFilter) {
         const QList<Tag *> tags = server.tags();
-        if (std::none_of(tags.cbegin(), tags.cend(), [&](const Tag *tag) { return tag->name() == *m_tagFilter; }))
+        if (std::none_of(tags.cbegin(), tags.cend(),
+                         [&](const Tag *tag) { return tag->name() == *m_tagFilter; }))
             return false;
     }
     switch (m_quickFilter) {
@@ -408,7 +409,7 @@ const QString &AppStore::searchableText(const Server &server) const
     const QList<Tag *> tags = server.tags();
     for (const Tag *tag : tags)
         tagNames << tag->name();
-    const QStringList fields{server.name(),  server.host(),   server.domain(),         server.username(),
+    const QStringList fields{server.name(),  server.host(),   server.domain(),    server.username(),
                              server.owner(), server.region(), tagNames.join(u' ')};
     return *m_searchableTexts.insert(&server, fields.join(u' ').toLower());
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "GroupSelection.h"
-#include "ModelContext.h"
-#include "QuickFilter.h"
-#include "Server.h"
-#include "TagCount.h"
+#include "app/GroupSelection.h"
+#include "app/QuickFilter.h"
+#include "app/TagCount.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
 
 #include <QCollator>
 #include <QHash>
@@ -21,9 +21,9 @@
 
 class LiveQuery;
 class Record;
-Q_MOC_INCLUDE("LiveQuery.h")
+Q_MOC_INCLUDE("persistence/LiveQuery.h")
 class ServerGroup;
-Q_MOC_INCLUDE("ServerGroup.h")
+Q_MOC_INCLUDE("models/ServerGroup.h")
 
 // The main window's transient state (selection, filters, search, open sheets, the open terminal,
 // the toast) and the rules that turn it and the store's servers into what the window shows.
@@ -32,17 +32,24 @@ class AppStore : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application provides the store.")
-    Q_PROPERTY(QUuid selectedServerID READ selectedServerID WRITE setSelectedServerID NOTIFY selectedServerIDChanged)
-    Q_PROPERTY(GroupSelection groupSelection READ groupSelection WRITE setGroupSelection NOTIFY groupSelectionChanged)
+    Q_PROPERTY(
+        QUuid selectedServerID READ selectedServerID WRITE setSelectedServerID NOTIFY selectedServerIDChanged)
+    Q_PROPERTY(GroupSelection groupSelection READ groupSelection WRITE setGroupSelection NOTIFY
+                   groupSelectionChanged)
     Q_PROPERTY(QVariant tagFilter READ tagFilterVariant NOTIFY tagFilterChanged)
     Q_PROPERTY(QString quickFilter READ quickFilterRaw NOTIFY quickFilterChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(bool preventsAutoSelection READ preventsAutoSelection WRITE setPreventsAutoSelection NOTIFY preventsAutoSelectionChanged)
-    Q_PROPERTY(bool isEditorPresented READ isEditorPresented WRITE setEditorPresented NOTIFY isEditorPresentedChanged)
+    Q_PROPERTY(bool preventsAutoSelection READ preventsAutoSelection WRITE setPreventsAutoSelection NOTIFY
+                   preventsAutoSelectionChanged)
+    Q_PROPERTY(bool isEditorPresented READ isEditorPresented WRITE setEditorPresented NOTIFY
+                   isEditorPresentedChanged)
     Q_PROPERTY(Server *editingServer READ editingServer WRITE setEditingServer NOTIFY editingServerChanged)
-    Q_PROPERTY(bool isSSHImportPresented READ isSSHImportPresented WRITE setSSHImportPresented NOTIFY isSSHImportPresentedChanged)
-    Q_PROPERTY(Server *terminalServer READ terminalServer WRITE setTerminalServer NOTIFY terminalServerChanged)
-    Q_PROPERTY(bool isPalettePresented READ isPalettePresented WRITE setPalettePresented NOTIFY isPalettePresentedChanged)
+    Q_PROPERTY(bool isSSHImportPresented READ isSSHImportPresented WRITE setSSHImportPresented NOTIFY
+                   isSSHImportPresentedChanged)
+    Q_PROPERTY(
+        Server *terminalServer READ terminalServer WRITE setTerminalServer NOTIFY terminalServerChanged)
+    Q_PROPERTY(bool isPalettePresented READ isPalettePresented WRITE setPalettePresented NOTIFY
+                   isPalettePresentedChanged)
     Q_PROPERTY(QString toast READ toastText NOTIFY toastChanged)
     // The shown toast reports something that did not happen (drawn with a warning, not a check).
     Q_PROPERTY(bool toastIsFailure READ toastIsFailure NOTIFY toastChanged)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RawValues.h"
+#include "models/RawValues.h"
 
 // Whether the windows follow the desktop's light or dark scheme or force one of them.
 enum class AppearanceMode { system, dark, light };

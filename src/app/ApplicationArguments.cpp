@@ -1,7 +1,7 @@
 // GLib's headers go first: Qt's keyword macros clash with them.
 #include <gio/gio.h>
 
-#include "ApplicationArguments.h"
+#include "app/ApplicationArguments.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +92,8 @@ bool portalOffersFileChooser()
 
 QByteArray chosenPlatformTheme(int argc, char **argv)
 {
-    if (!optionValue(argc, argv, "platformtheme").isEmpty() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
+    if (!optionValue(argc, argv, "platformtheme").isEmpty() ||
+        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
         return {};
     if (!onDesktopDisplay(argc, argv))
         return {};

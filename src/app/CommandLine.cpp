@@ -1,12 +1,12 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
-#include "BackupService.h"
-#include "ModelContainer.h"
-#include "ModelContext.h"
-#include "Persistence.h"
-#include "SSHConfigImporter.h"
-#include "Server.h"
-#include "ServerFieldRules.h"
+#include "models/Server.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/ModelContext.h"
+#include "persistence/Persistence.h"
+#include "services/BackupService.h"
+#include "services/SSHConfigImporter.h"
+#include "services/ServerFieldRules.h"
 
 #include <QCoreApplication>
 
@@ -149,7 +149,9 @@ int importSSHConfig(ModelContext &context, bool assumeYes)
     if (!added)
         return fail(QStringLiteral("导入失败：") + added.error().description());
     // Hosts that another process stored after the plan was made were skipped as well.
-    say(QStringLiteral("新增 %1 台，跳过 %2 台").arg(*added).arg(plan.skipped + plan.newServers.size() - *added));
+    say(QStringLiteral("新增 %1 台，跳过 %2 台")
+            .arg(*added)
+            .arg(plan.skipped + plan.newServers.size() - *added));
     return 0;
 }
 

@@ -1,4 +1,4 @@
-#include "FirstFrameReport.h"
+#include "app/FirstFrameReport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,7 +40,8 @@ void attach(QQuickWindow *window)
                      static_cast<long long>(residentKilobytes()));
         std::fflush(stderr);
         if (mode == "quit")
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                      Qt::QueuedConnection);
     });
 }
 

@@ -1,7 +1,7 @@
-#include "GroupSelection.h"
+#include "app/GroupSelection.h"
 
-#include "Server.h"
-#include "ServerGroup.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
 
 bool GroupSelection::includes(const Server &server) const
 {

@@ -1,6 +1,6 @@
-#include "HintScanner.h"
+#include "app/HintScanner.h"
 
-#include "ConnectionHints.h"
+#include "services/ConnectionHints.h"
 
 std::optional<QString> HintScanner::scan(const QString &text, const Server &server)
 {

@@ -1,7 +1,7 @@
-#include "Preferences.h"
+#include "app/Preferences.h"
 
-#include "AtomicFileWriter.h"
-#include "RegularFile.h"
+#include "services/AtomicFileWriter.h"
+#include "services/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>

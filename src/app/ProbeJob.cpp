@@ -1,8 +1,8 @@
-#include "ProbeJob.h"
+#include "app/ProbeJob.h"
 
-#include "ModelContext.h"
-#include "ProbeCancellation.h"
-#include "Server.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
+#include "services/ProbeCancellation.h"
 
 ProbeJob::ProbeJob(Server *server, ModelContext *context, QObject *parent)
     : QObject(parent), m_server(server), m_context(context)
@@ -44,9 +44,11 @@ void ProbeJob::store()
 QString ProbeJob::announcement() const
 {
     if (m_outcome.latencyMs) {
-        const QString connected = QStringLiteral("已连通 · ") + QString::number(*m_outcome.latencyMs) + QStringLiteral(" ms");
-        return m_outcome.atFirstHop ? QStringLiteral("经由 ") + m_firstHopName + QStringLiteral(" 检测 · ") + connected
-                                    : connected;
+        const QString connected =
+            QStringLiteral("已连通 · ") + QString::number(*m_outcome.latencyMs) + QStringLiteral(" ms");
+        return m_outcome.atFirstHop
+                   ? QStringLiteral("经由 ") + m_firstHopName + QStringLiteral(" 检测 · ") + connected
+                   : connected;
     }
     if (!m_outcome.atFirstHop)
         return QStringLiteral("无法连接到 ") + m_host + QLatin1Char(':') + QString::number(m_port);

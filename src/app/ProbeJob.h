@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerProbe.h"
+#include "services/ServerProbe.h"
 
 #include <QFutureWatcher>
 #include <QObject>

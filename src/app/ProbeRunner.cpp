@@ -1,9 +1,9 @@
-#include "ProbeRunner.h"
+#include "app/ProbeRunner.h"
 
-#include "AppStore.h"
-#include "ModelContext.h"
-#include "ProbeJob.h"
-#include "SSHCommandBuilder.h"
+#include "app/AppStore.h"
+#include "app/ProbeJob.h"
+#include "persistence/ModelContext.h"
+#include "services/SSHCommandBuilder.h"
 
 ProbeRunner::ProbeRunner(QObject *parent)
     : QObject(parent), m_sshProgram(QString::fromLatin1(SSHCommandBuilder::sshPath))

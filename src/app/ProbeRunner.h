@@ -7,9 +7,9 @@
 class AppStore;
 class ModelContext;
 class Server;
-Q_MOC_INCLUDE("AppStore.h")
-Q_MOC_INCLUDE("ModelContext.h")
-Q_MOC_INCLUDE("Server.h")
+Q_MOC_INCLUDE("app/AppStore.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
+Q_MOC_INCLUDE("models/Server.h")
 
 // The reachability probe of one detail view (see ProbeJob): at most one runs at a time for the
 // server shown; its result is written to the server it was started for (also when the view has

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RawValues.h"
+#include "models/RawValues.h"
 
 // The quick filter chips of the sidebar.
 enum class QuickFilter { all, online, recent };

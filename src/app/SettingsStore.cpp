@@ -1,4 +1,4 @@
-#include "SettingsStore.h"
+#include "app/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,8 @@ SettingsStore::SettingsStore(Preferences defaults, QObject *parent)
     : QObject(parent), m_defaults(std::move(defaults)),
       m_appearance(loadAppearance(m_defaults.value(QLatin1StringView(appearanceKey)))),
       m_terminalFontSize(loadTerminalFontSize(m_defaults.value(QLatin1StringView(terminalFontSizeKey)))),
-      m_connectTimeoutSeconds(loadConnectTimeoutSeconds(m_defaults.value(QLatin1StringView(connectTimeoutSecondsKey)))),
+      m_connectTimeoutSeconds(
+          loadConnectTimeoutSeconds(m_defaults.value(QLatin1StringView(connectTimeoutSecondsKey)))),
       m_autoProbeOnDetailOpen(m_defaults.value(QLatin1StringView(autoProbeOnDetailOpenKey)).toBool(false))
 {
 }
@@ -50,12 +51,14 @@ void SettingsStore::writeThrough(T &field, const T &value, const char *key, cons
 
 void SettingsStore::setAppearance(AppearanceMode appearance)
 {
-    writeThrough(m_appearance, appearance, appearanceKey, rawValue(appearance), &SettingsStore::appearanceChanged);
+    writeThrough(m_appearance, appearance, appearanceKey, rawValue(appearance),
+                 &SettingsStore::appearanceChanged);
 }
 
 void SettingsStore::setTerminalFontSize(double size)
 {
-    writeThrough(m_terminalFontSize, size, terminalFontSizeKey, size, &SettingsStore::terminalFontSizeChanged);
+    writeThrough(m_terminalFontSize, size, terminalFontSizeKey, size,
+                 &SettingsStore::terminalFontSizeChanged);
 }
 
 void SettingsStore::setConnectTimeoutSeconds(int seconds)

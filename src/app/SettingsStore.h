@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppearanceMode.h"
-#include "Preferences.h"
+#include "app/AppearanceMode.h"
+#include "app/Preferences.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -14,9 +14,12 @@ class SettingsStore : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The application provides the settings.")
     Q_PROPERTY(QString appearance READ appearanceRaw WRITE setAppearanceRaw NOTIFY appearanceChanged)
-    Q_PROPERTY(double terminalFontSize READ terminalFontSize WRITE setTerminalFontSize NOTIFY terminalFontSizeChanged)
-    Q_PROPERTY(int connectTimeoutSeconds READ connectTimeoutSeconds WRITE setConnectTimeoutSeconds NOTIFY connectTimeoutSecondsChanged)
-    Q_PROPERTY(bool autoProbeOnDetailOpen READ autoProbeOnDetailOpen WRITE setAutoProbeOnDetailOpen NOTIFY autoProbeOnDetailOpenChanged)
+    Q_PROPERTY(double terminalFontSize READ terminalFontSize WRITE setTerminalFontSize NOTIFY
+                   terminalFontSizeChanged)
+    Q_PROPERTY(int connectTimeoutSeconds READ connectTimeoutSeconds WRITE setConnectTimeoutSeconds NOTIFY
+                   connectTimeoutSecondsChanged)
+    Q_PROPERTY(bool autoProbeOnDetailOpen READ autoProbeOnDetailOpen WRITE setAutoProbeOnDetailOpen NOTIFY
+                   autoProbeOnDetailOpenChanged)
 
 public:
     static constexpr const char *appearanceKey = "settings.appearance";

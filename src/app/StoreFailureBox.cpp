@@ -1,4 +1,4 @@
-#include "StoreFailureBox.h"
+#include "app/StoreFailureBox.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,13 +1,13 @@
-#include "TerminalSessionModel.h"
+#include "app/TerminalSessionModel.h"
 
-#include "AskPassInstaller.h"
-#include "ConnectionHints.h"
-#include "ModelContext.h"
-#include "PTYSession.h"
-#include "SSHCommandBuilder.h"
-#include "Server.h"
-#include "SessionRecord.h"
-#include "TerminalSurface.h"
+#include "app/TerminalSurface.h"
+#include "models/Server.h"
+#include "models/SessionRecord.h"
+#include "persistence/ModelContext.h"
+#include "services/AskPassInstaller.h"
+#include "services/ConnectionHints.h"
+#include "services/PTYSession.h"
+#include "services/SSHCommandBuilder.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HintScanner.h"
-#include "SessionEndReason.h"
-#include "SessionRelay.h"
+#include "app/HintScanner.h"
+#include "models/SessionEndReason.h"
+#include "services/SessionRelay.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,8 +21,8 @@ class PTYSession;
 class Server;
 class SessionRecord;
 class TerminalSurface;
-Q_MOC_INCLUDE("ModelContext.h")
-Q_MOC_INCLUDE("Server.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
+Q_MOC_INCLUDE("models/Server.h")
 
 // One interactive connection to one server: prepares the password helper, runs ssh in a
 // pseudo-terminal, moves bytes between it and the terminal view, decides when the connection

@@ -1,18 +1,18 @@
-#include "TidewickApp.h"
+#include "app/TidewickApp.h"
 
-#include "AppStore.h"
-#include "ApplicationArguments.h"
-#include "CommandLine.h"
-#include "FirstFrameReport.h"
-#include "ModelContainer.h"
-#include "ModelContext.h"
-#include "Persistence.h"
-#include "RunningInstance.h"
-#include "SessionEndReason.h"
-#include "SettingsStore.h"
-#include "StoreFailureBox.h"
-#include "TerminalWindows.h"
-#include "TrayIcon.h"
+#include "app/AppStore.h"
+#include "app/ApplicationArguments.h"
+#include "app/CommandLine.h"
+#include "app/FirstFrameReport.h"
+#include "app/RunningInstance.h"
+#include "app/SettingsStore.h"
+#include "app/StoreFailureBox.h"
+#include "models/SessionEndReason.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/ModelContext.h"
+#include "persistence/Persistence.h"
+#include "ui/terminal/TerminalWindows.h"
+#include "ui/tray/TrayIcon.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -141,7 +141,8 @@ TidewickApp *TidewickApp::create(QQmlEngine *engine, QJSEngine *)
 void TidewickApp::showSettings()
 {
     if (!m_settingsWindow && m_engine) {
-        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/settings/SettingsWindow.qml")));
+        QQmlComponent component(m_engine,
+                                QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/settings/SettingsWindow.qml")));
         QObject *created = component.create();
         if (!created) {
             qWarning().noquote() << component.errorString();
@@ -211,18 +212,18 @@ void TidewickApp::integrateWithDesktop(QWindow *mainWindow)
         return;
     }
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    m_tray =
-        std::make_unique<TrayIcon>(m_store, context(),
-                                   TrayMenu::Hooks{[this] { showMainWindow(); }, [this] { showSettings(); },
-                                                   [this] {
-                                                       if (requestQuit())
-                                                           quitNow();
-                                                   },
-                                                   [this](Server *server) { m_terminalWindows->open(server); },
-                                                   [this] {
-                                                       const QList<QQuickWindow *> open = m_terminalWindows->windows();
-                                                       return QList<QWindow *>(open.begin(), open.end());
-                                                   }});
+    m_tray = std::make_unique<TrayIcon>(
+        m_store, context(),
+        TrayMenu::Hooks{[this] { showMainWindow(); }, [this] { showSettings(); },
+                        [this] {
+                            if (requestQuit())
+                                quitNow();
+                        },
+                        [this](Server *server) { m_terminalWindows->open(server); },
+                        [this] {
+                            const QList<QQuickWindow *> open = m_terminalWindows->windows();
+                            return QList<QWindow *>(open.begin(), open.end());
+                        }});
 }
 
 ModelContext *TidewickApp::context() const

@@ -17,10 +17,10 @@ class QQmlEngine;
 class SettingsStore;
 class TerminalWindows;
 class TrayIcon;
-Q_MOC_INCLUDE("AppStore.h")
-Q_MOC_INCLUDE("ModelContext.h")
-Q_MOC_INCLUDE("SettingsStore.h")
-Q_MOC_INCLUDE("TerminalWindows.h")
+Q_MOC_INCLUDE("app/AppStore.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
+Q_MOC_INCLUDE("app/SettingsStore.h")
+Q_MOC_INCLUDE("ui/terminal/TerminalWindows.h")
 
 // The application object: holds the store, the settings and the model container for the life of
 // the process and hands the same instances to every window. QML reaches it as the singleton App.
@@ -35,7 +35,8 @@ class TidewickApp : public QObject {
     Q_PROPERTY(TerminalWindows *terminalWindows READ terminalWindows CONSTANT)
 
 public:
-    TidewickApp(std::unique_ptr<ModelContainer> container, Preferences preferences, QObject *parent = nullptr);
+    TidewickApp(std::unique_ptr<ModelContainer> container, Preferences preferences,
+                QObject *parent = nullptr);
     ~TidewickApp() override;
 
     // The whole life of the process: open the store (or report why not), show the main window.

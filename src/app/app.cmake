@@ -1,5 +1,7 @@
 # Application state and shell: the store of window state, settings, the terminal session model,
-# the probe runner, the command line and the application object.
+# the probe runner, the command line, the application object and the hand-over from a second
+# launch (a local socket).
+find_package(Qt6 REQUIRED COMPONENTS Network)
 target_sources(tidewickcore PRIVATE
     app/AppearanceMode.h
     app/ApplicationArguments.cpp app/ApplicationArguments.h
@@ -11,6 +13,7 @@ target_sources(tidewickcore PRIVATE
     app/Preferences.cpp app/Preferences.h
     app/ProbeJob.cpp app/ProbeJob.h
     app/ProbeRunner.cpp app/ProbeRunner.h
+    app/RunningInstance.cpp app/RunningInstance.h
     app/QuickFilter.h
     app/SettingsStore.cpp app/SettingsStore.h
     app/TagCount.h
@@ -19,6 +22,5 @@ target_sources(tidewickcore PRIVATE
     app/StoreFailureBox.cpp app/StoreFailureBox.h
     app/TidewickApp.cpp app/TidewickApp.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tidewickcore PUBLIC PkgConfig::GIO)
+target_link_libraries(tidewickcore PUBLIC PkgConfig::GIO Qt6::Network)
 target_compile_definitions(tidewickcore PRIVATE TIDEWICK_VERSION="${PROJECT_VERSION}")

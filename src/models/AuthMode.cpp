@@ -1,4 +1,4 @@
-#include "AuthMode.h"
+#include "models/AuthMode.h"
 
 QString label(AuthMode mode)
 {

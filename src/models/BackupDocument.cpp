@@ -1,7 +1,7 @@
-#include "BackupDocument.h"
+#include "models/BackupDocument.h"
 
-#include "JsonFieldReader.h"
-#include "JsonFieldWriter.h"
+#include "models/JsonFieldReader.h"
+#include "models/JsonFieldWriter.h"
 
 #include <QJsonArray>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "GroupDTO.h"
-#include "ServerDTO.h"
-#include "SessionRecordDTO.h"
-#include "TagDTO.h"
+#include "models/GroupDTO.h"
+#include "models/ServerDTO.h"
+#include "models/SessionRecordDTO.h"
+#include "models/TagDTO.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "ConnectionState.h"
+#include "models/ConnectionState.h"
 
 ConnectionState connectionState(const std::optional<QDateTime> &lastProbeAt,
-                                 const std::optional<qint64> &lastLatencyMs)
+                                const std::optional<qint64> &lastLatencyMs)
 {
     if (!lastProbeAt)
         return ConnectionState::unknown;

@@ -12,7 +12,7 @@ enum class ConnectionState { unknown, online, warning, offline };
 inline constexpr qint64 onlineLatencyLimitMs = 300;
 
 ConnectionState connectionState(const std::optional<QDateTime> &lastProbeAt,
-                                 const std::optional<qint64> &lastLatencyMs);
+                                const std::optional<qint64> &lastLatencyMs);
 QString label(ConnectionState state);
 // The state's name in code ("online"), for views that colour by it.
 QString name(ConnectionState state);

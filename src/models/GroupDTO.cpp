@@ -1,8 +1,8 @@
-#include "GroupDTO.h"
+#include "models/GroupDTO.h"
 
-#include "JsonFieldReader.h"
-#include "JsonFieldWriter.h"
-#include "ServerGroup.h"
+#include "models/JsonFieldReader.h"
+#include "models/JsonFieldWriter.h"
+#include "models/ServerGroup.h"
 
 GroupDTO GroupDTO::fromRecord(const ServerGroup &group)
 {

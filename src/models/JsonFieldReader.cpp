@@ -1,4 +1,4 @@
-#include "JsonFieldReader.h"
+#include "models/JsonFieldReader.h"
 
 #include <QJsonArray>
 

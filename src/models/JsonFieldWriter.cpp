@@ -1,4 +1,4 @@
-#include "JsonFieldWriter.h"
+#include "models/JsonFieldWriter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -122,7 +122,7 @@ void JsonFieldWriter::set(QLatin1StringView key, const QUuid &value)
 void JsonFieldWriter::appendString(const QString &value)
 {
     const QByteArray utf8 = value.toUtf8();
-    reserveFor(utf8.size() * 6 + 2);  // every byte escaped at worst
+    reserveFor(utf8.size() * 6 + 2); // every byte escaped at worst
     m_text += '"';
     qsizetype plain = 0; // start of the run of bytes that need no escape
     for (qsizetype i = 0; i < utf8.size(); ++i) {

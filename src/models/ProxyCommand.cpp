@@ -1,8 +1,8 @@
-#include "ProxyCommand.h"
+#include "models/ProxyCommand.h"
 
-#include "Server.h"
-#include "ShellWord.h"
-#include "TildeExpansion.h"
+#include "models/Server.h"
+#include "models/ShellWord.h"
+#include "models/TildeExpansion.h"
 
 #include <QStringList>
 
@@ -33,9 +33,11 @@ QString word(const QString &text)
 QStringList askPassWords(const Server &hop)
 {
     if (hop.authMode() != AuthMode::password) {
-        return {QStringLiteral("/usr/bin/env"), QStringLiteral("-u"), QStringLiteral("TIDEWICK_SSH_PID"),
-                QStringLiteral("-u"), QStringLiteral("TIDEWICK_ACCOUNT"), QStringLiteral("-u"),
-                QStringLiteral("TIDEWICK_SSH_USER"), QStringLiteral("-u"), QStringLiteral("TIDEWICK_SSH_HOST")};
+        return {QStringLiteral("/usr/bin/env"),      QStringLiteral("-u"),
+                QStringLiteral("TIDEWICK_SSH_PID"),  QStringLiteral("-u"),
+                QStringLiteral("TIDEWICK_ACCOUNT"),  QStringLiteral("-u"),
+                QStringLiteral("TIDEWICK_SSH_USER"), QStringLiteral("-u"),
+                QStringLiteral("TIDEWICK_SSH_HOST")};
     }
     // The shell that ssh starts for this command execs env, which execs the hop's ssh: "$$" is
     // that ssh's own pid, the parent of the askpass helper it runs.
@@ -54,7 +56,8 @@ QString hopCommand(const Style &style, const QList<Server *> &chain, qsizetype i
         words << askPassWords(hop);
     words << word(style.program) << QStringLiteral("-p") << QString::number(hop.port());
     if (style.connectTimeout)
-        words << QStringLiteral("-o") << QStringLiteral("ConnectTimeout=") + QString::number(*style.connectTimeout);
+        words << QStringLiteral("-o")
+              << QStringLiteral("ConnectTimeout=") + QString::number(*style.connectTimeout);
     if (style.batchMode)
         words << QStringLiteral("-o") << QStringLiteral("BatchMode=yes");
     const std::optional<QString> keyPath = hop.privateKeyPath();
@@ -89,7 +92,8 @@ QString forLaunch(const QList<Server *> &chain, const Server &target, const QStr
     return command({sshProgram, connectTimeout, askPassVariables}, chain, target);
 }
 
-QString forProbe(const QList<Server *> &chain, const Server &next, const QString &sshProgram, int connectTimeout)
+QString forProbe(const QList<Server *> &chain, const Server &next, const QString &sshProgram,
+                 int connectTimeout)
 {
     return command({sshProgram, connectTimeout, false, true}, chain, next);
 }

@@ -24,7 +24,8 @@ QString forLaunch(const QList<Server *> &chain, const Server &target, const QStr
 
 // For a probe that must not ask anything: every hop's ssh runs with BatchMode, so a hop that would
 // ask for a password or passphrase fails instead. next: the server the last hop forwards to.
-QString forProbe(const QList<Server *> &chain, const Server &next, const QString &sshProgram, int connectTimeout);
+QString forProbe(const QList<Server *> &chain, const Server &next, const QString &sshProgram,
+                 int connectTimeout);
 
 // For the command a person pastes into a terminal: plain "ssh", every question asked in the terminal.
 QString forCopy(const QList<Server *> &chain, const Server &target);

@@ -1,6 +1,6 @@
-#include "Record.h"
+#include "models/Record.h"
 
-#include "RecordContext.h"
+#include "models/RecordContext.h"
 
 Record::Record() = default;
 

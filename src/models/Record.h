@@ -48,9 +48,9 @@ private:
     enum class Tracking : quint8 { detached, clean, inserted, changed, deleted };
     struct TrackingState {
         RecordContext *context = nullptr;
-        qint64 key = 0;          // the store's own identity, 0 until inserted
+        qint64 key = 0; // the store's own identity, 0 until inserted
         Tracking state = Tracking::detached;
-        bool persisted = false;  // a row exists in the store file
+        bool persisted = false; // a row exists in the store file
     };
 
     QUuid m_id = QUuid::createUuid();

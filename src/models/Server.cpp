@@ -1,21 +1,19 @@
-#include "Server.h"
+#include "models/Server.h"
 
-#include "OptionalVariant.h"
-#include "ProxyCommand.h"
-#include "RecordContext.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "ShellWord.h"
-#include "Tag.h"
-#include "TildeExpansion.h"
+#include "models/OptionalVariant.h"
+#include "models/ProxyCommand.h"
+#include "models/RecordContext.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/ShellWord.h"
+#include "models/Tag.h"
+#include "models/TildeExpansion.h"
 
 #include <QStringList>
 
 Server::Server()
-    : m_environmentRaw(rawValue(ServerEnvironment::development)),
-      m_authModeRaw(rawValue(AuthMode::keyAgent)),
-      m_createdAt(QDateTime::currentDateTimeUtc()),
-      m_updatedAt(m_createdAt)
+    : m_environmentRaw(rawValue(ServerEnvironment::development)), m_authModeRaw(rawValue(AuthMode::keyAgent)),
+      m_createdAt(QDateTime::currentDateTimeUtc()), m_updatedAt(m_createdAt)
 {
 }
 
@@ -286,7 +284,7 @@ QList<SessionRecord *> Server::sessions() const
 void Server::attachSession(SessionRecord *session)
 {
     if (!m_sessionsLoaded && context())
-        return;  // loading the history later will find it
+        return; // loading the history later will find it
     if (m_sessions.contains(session))
         return;
     m_sessions.append(session);

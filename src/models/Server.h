@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AuthMode.h"
-#include "ConnectionState.h"
-#include "Record.h"
-#include "ServerEnvironment.h"
+#include "models/AuthMode.h"
+#include "models/ConnectionState.h"
+#include "models/Record.h"
+#include "models/ServerEnvironment.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,9 +16,9 @@ class ServerGroup;
 class SessionRecord;
 class Tag;
 
-Q_MOC_INCLUDE("ServerGroup.h")
-Q_MOC_INCLUDE("SessionRecord.h")
-Q_MOC_INCLUDE("Tag.h")
+Q_MOC_INCLUDE("models/ServerGroup.h")
+Q_MOC_INCLUDE("models/SessionRecord.h")
+Q_MOC_INCLUDE("models/Tag.h")
 
 // One SSH machine of the inventory: how to reach it and what it is.
 class Server final : public Record {
@@ -28,7 +28,8 @@ class Server final : public Record {
     Q_PROPERTY(QString domain READ domain WRITE setDomain NOTIFY domainChanged)
     Q_PROPERTY(qint64 port READ port WRITE setPort NOTIFY portChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
-    Q_PROPERTY(QString environmentRaw READ environmentRaw WRITE setEnvironmentRaw NOTIFY environmentRawChanged)
+    Q_PROPERTY(
+        QString environmentRaw READ environmentRaw WRITE setEnvironmentRaw NOTIFY environmentRawChanged)
     Q_PROPERTY(QString authModeRaw READ authModeRaw WRITE setAuthModeRaw NOTIFY authModeRawChanged)
     Q_PROPERTY(QVariant privateKeyPath READ privateKeyPathVariant NOTIFY privateKeyPathChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
@@ -198,7 +199,6 @@ private:
     // Inverse side of SessionRecord::server.
     void attachSession(SessionRecord *session);
     void detachSession(SessionRecord *session);
-
 
     QString m_name;
     QString m_host;

@@ -1,10 +1,10 @@
-#include "ServerDTO.h"
+#include "models/ServerDTO.h"
 
-#include "JsonFieldReader.h"
-#include "JsonFieldWriter.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "Tag.h"
+#include "models/JsonFieldReader.h"
+#include "models/JsonFieldWriter.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/Tag.h"
 
 ServerDTO ServerDTO::fromRecord(const Server &server)
 {

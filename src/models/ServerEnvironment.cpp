@@ -1,4 +1,4 @@
-#include "ServerEnvironment.h"
+#include "models/ServerEnvironment.h"
 
 QString fullLabel(ServerEnvironment environment)
 {

@@ -1,7 +1,7 @@
-#include "ServerGroup.h"
+#include "models/ServerGroup.h"
 
-#include "OptionalVariant.h"
-#include "Server.h"
+#include "models/OptionalVariant.h"
+#include "models/Server.h"
 
 ServerGroup::ServerGroup() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Record.h"
+#include "models/Record.h"
 
 #include <QList>
 #include <QVariant>
@@ -8,7 +8,7 @@
 #include <optional>
 
 class Server;
-Q_MOC_INCLUDE("Server.h")
+Q_MOC_INCLUDE("models/Server.h")
 
 // A named, ordered bucket of servers; groups are always listed by ascending sortIndex.
 class ServerGroup final : public Record {
@@ -22,7 +22,8 @@ public:
     static constexpr RecordType staticType = RecordType::group;
 
     ServerGroup();
-    ServerGroup(const QUuid &id, const QString &name, qint64 sortIndex, const std::optional<QString> &colorHex);
+    ServerGroup(const QUuid &id, const QString &name, qint64 sortIndex,
+                const std::optional<QString> &colorHex);
     ~ServerGroup() override;
 
     RecordType recordType() const override { return RecordType::group; }

@@ -1,4 +1,4 @@
-#include "SessionEndReason.h"
+#include "models/SessionEndReason.h"
 
 QString label(SessionEndReason reason)
 {

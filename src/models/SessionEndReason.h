@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RawValues.h"
+#include "models/RawValues.h"
 
 enum class SessionEndReason { exited, userClosed, appQuit, interrupted };
 

@@ -1,7 +1,7 @@
-#include "SessionRecord.h"
+#include "models/SessionRecord.h"
 
-#include "OptionalVariant.h"
-#include "Server.h"
+#include "models/OptionalVariant.h"
+#include "models/Server.h"
 
 SessionRecord::SessionRecord()
     : m_startedAt(QDateTime::currentDateTimeUtc()), m_endReasonRaw(rawValue(SessionEndReason::exited))

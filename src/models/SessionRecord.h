@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Record.h"
-#include "SessionEndReason.h"
+#include "models/Record.h"
+#include "models/SessionEndReason.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -9,7 +9,7 @@
 #include <optional>
 
 class Server;
-Q_MOC_INCLUDE("Server.h")
+Q_MOC_INCLUDE("models/Server.h")
 
 // One terminal session opened to a server.
 class SessionRecord final : public Record {

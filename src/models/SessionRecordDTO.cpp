@@ -1,8 +1,8 @@
-#include "SessionRecordDTO.h"
+#include "models/SessionRecordDTO.h"
 
-#include "JsonFieldReader.h"
-#include "JsonFieldWriter.h"
-#include "SessionRecord.h"
+#include "models/JsonFieldReader.h"
+#include "models/JsonFieldWriter.h"
+#include "models/SessionRecord.h"
 
 #include <limits>
 

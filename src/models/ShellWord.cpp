@@ -1,4 +1,4 @@
-#include "ShellWord.h"
+#include "models/ShellWord.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Tag.h"
+#include "models/Tag.h"
 
-#include "Server.h"
+#include "models/Server.h"
 
 Tag::Tag() = default;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Record.h"
+#include "models/Record.h"
 
 #include <QList>
 
 class Server;
-Q_MOC_INCLUDE("Server.h")
+Q_MOC_INCLUDE("models/Server.h")
 
 // A free label shared between servers; tags are matched and counted by name.
 class Tag final : public Record {

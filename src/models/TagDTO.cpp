@@ -1,8 +1,8 @@
-#include "TagDTO.h"
+#include "models/TagDTO.h"
 
-#include "JsonFieldReader.h"
-#include "JsonFieldWriter.h"
-#include "Tag.h"
+#include "models/JsonFieldReader.h"
+#include "models/JsonFieldWriter.h"
+#include "models/Tag.h"
 
 TagDTO TagDTO::fromRecord(const Tag &tag)
 {

@@ -1,4 +1,4 @@
-#include "TildeExpansion.h"
+#include "models/TildeExpansion.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -24,4 +24,3 @@ target_sources(tidewickcore PRIVATE
     models/TagDTO.cpp models/TagDTO.h
     models/TildeExpansion.cpp models/TildeExpansion.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Record.h"
-#include "SqlCodec.h"
+#include "models/Record.h"
+#include "persistence/SqlCodec.h"
 
 #include <QByteArray>
 #include <QVariant>
@@ -17,7 +17,8 @@ using RecordResolver = std::function<Record *(RecordType, qint64)>;
 // by an equality predicate and ordered by a sort.
 class Column {
 public:
-    Column(QByteArray property, QByteArray sqlName) : m_property(std::move(property)), m_sqlName(std::move(sqlName))
+    Column(QByteArray property, QByteArray sqlName)
+        : m_property(std::move(property)), m_sqlName(std::move(sqlName))
     {
     }
     virtual ~Column() = default;
@@ -43,8 +44,10 @@ private:
 };
 
 namespace ColumnDetail {
-template <typename T> struct IsOptional : std::false_type {};
-template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T> struct IsOptional : std::false_type {
+};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 // Converts a predicate's value to the column's type; false when it cannot stand for one.
 template <typename T> bool convert(const QVariant &value, T &converted)
@@ -72,7 +75,8 @@ public:
     {
         SqlCodec::bind(statement, index, get(record));
     }
-    void read(Record &record, const SqliteStatement &statement, int column, const RecordResolver &) const override
+    void read(Record &record, const SqliteStatement &statement, int column,
+              const RecordResolver &) const override
     {
         (static_cast<R &>(record).*Set)(SqlCodec::read<Value>(statement, column));
     }

@@ -11,7 +11,10 @@ struct Predicate {
     QByteArray property;
     QVariant value;
 
-    static Predicate equals(QByteArray property, QVariant value) { return {std::move(property), std::move(value)}; }
+    static Predicate equals(QByteArray property, QVariant value)
+    {
+        return {std::move(property), std::move(value)};
+    }
     static Predicate isAbsent(QByteArray property) { return {std::move(property), QVariant()}; }
 };
 

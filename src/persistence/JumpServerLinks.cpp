@@ -1,7 +1,7 @@
-#include "JumpServerLinks.h"
+#include "persistence/JumpServerLinks.h"
 
-#include "SqliteDatabase.h"
-#include "SqliteStatement.h"
+#include "persistence/SqliteDatabase.h"
+#include "persistence/SqliteStatement.h"
 
 namespace JumpServerLinks {
 

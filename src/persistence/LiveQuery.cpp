@@ -1,6 +1,6 @@
-#include "LiveQuery.h"
+#include "persistence/LiveQuery.h"
 
-#include "ModelContext.h"
+#include "persistence/ModelContext.h"
 
 #include <QLoggingCategory>
 
@@ -28,9 +28,12 @@ QVariant normalised(const QVariant &value)
 
 } // namespace
 
-LiveQuery::LiveQuery(QObject *parent) : QAbstractListModel(parent) {}
+LiveQuery::LiveQuery(QObject *parent) : QAbstractListModel(parent)
+{
+}
 
-LiveQuery::LiveQuery(ModelContext *context, RecordType type, const FetchDescriptor &descriptor, QObject *parent)
+LiveQuery::LiveQuery(ModelContext *context, RecordType type, const FetchDescriptor &descriptor,
+                     QObject *parent)
     : QAbstractListModel(parent), m_context(context), m_type(type)
 {
     if (descriptor.predicate) {

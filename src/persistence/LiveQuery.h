@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FetchDescriptor.h"
-#include "Record.h"
+#include "models/Record.h"
+#include "persistence/FetchDescriptor.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class ModelContext;
-Q_MOC_INCLUDE("ModelContext.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
 
 // An always-current, ordered list of the records of one type that pass an equality predicate,
 // for views. It follows inserts, deletes and property changes as they happen, before any save.
@@ -31,7 +31,8 @@ public:
     enum Role { RecordRole = Qt::UserRole + 1 };
 
     explicit LiveQuery(QObject *parent = nullptr);
-    LiveQuery(ModelContext *context, RecordType type, const FetchDescriptor &descriptor, QObject *parent = nullptr);
+    LiveQuery(ModelContext *context, RecordType type, const FetchDescriptor &descriptor,
+              QObject *parent = nullptr);
 
     const QList<Record *> &records() const { return m_records; }
     Q_INVOKABLE QObject *get(int row) const;

@@ -1,10 +1,10 @@
-#include "ModelContainer.h"
+#include "persistence/ModelContainer.h"
 
-#include "ModelContext.h"
-#include "SqliteDatabase.h"
+#include "persistence/ModelContext.h"
+#include "persistence/SqliteDatabase.h"
 
-ModelContainer::ModelContainer(std::unique_ptr<SqliteDatabase> database, std::unique_ptr<ModelContext> context,
-                               QString location)
+ModelContainer::ModelContainer(std::unique_ptr<SqliteDatabase> database,
+                               std::unique_ptr<ModelContext> context, QString location)
     : m_database(std::move(database)), m_context(std::move(context)), m_location(std::move(location))
 {
 }

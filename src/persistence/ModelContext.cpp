@@ -1,14 +1,14 @@
-#include "ModelContext.h"
+#include "persistence/ModelContext.h"
 
-#include "JumpServerLinks.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "SessionRecordDTO.h"
-#include "SqliteDatabase.h"
-#include "SqliteStatement.h"
-#include "Table.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/SessionRecordDTO.h"
+#include "models/Tag.h"
+#include "persistence/JumpServerLinks.h"
+#include "persistence/SqliteDatabase.h"
+#include "persistence/SqliteStatement.h"
+#include "persistence/Table.h"
 
 #include <QLoggingCategory>
 #include <QScopedValueRollback>
@@ -349,7 +349,8 @@ QList<SessionRecord *> ModelContext::sessionsOf(const Server &server)
 // refresh takes the server away) has no note.
 std::optional<QString> ModelContext::storedNotes(const Server &server)
 {
-    auto statement = m_database.prepare("SELECT notes FROM " + Table::of(RecordType::server).sqlName() + " WHERE pk = ?");
+    auto statement =
+        m_database.prepare("SELECT notes FROM " + Table::of(RecordType::server).sqlName() + " WHERE pk = ?");
     if (statement) {
         statement->bindInt64(1, server.storeKey());
         switch (statement->step()) {
@@ -361,9 +362,9 @@ std::optional<QString> ModelContext::storedNotes(const Server &server)
             break;
         }
     }
-    qCWarning(lcModelContext) << "cannot read the note of server" << server.id()
-                              << (statement ? m_database.lastError(StoreError::Kind::readFailed) : statement.error())
-                                     .description();
+    qCWarning(lcModelContext)
+        << "cannot read the note of server" << server.id()
+        << (statement ? m_database.lastError(StoreError::Kind::readFailed) : statement.error()).description();
     return std::nullopt;
 }
 
@@ -748,7 +749,8 @@ Expected<bool, StoreError> ModelContext::writeSessionRow(const SessionRecordDTO 
 
 Expected<bool, StoreError> ModelContext::isStoredSessionIdentifier(const QUuid &id)
 {
-    auto statement = m_database.prepare("SELECT 1 FROM " + Table::of(RecordType::session).sqlName() + " WHERE id = ?");
+    auto statement =
+        m_database.prepare("SELECT 1 FROM " + Table::of(RecordType::session).sqlName() + " WHERE id = ?");
     if (!statement)
         return Unexpected{statement.error()};
     SqlCodec::bind(*statement, 1, id);
@@ -763,8 +765,8 @@ Expected<bool, StoreError> ModelContext::isStoredSessionIdentifier(const QUuid &
     return Unexpected{m_database.lastError(StoreError::Kind::readFailed)};
 }
 
-Expected<void, StoreError>
-ModelContext::visitSessions(const std::function<void(const SessionRecord &session, const Server &server)> &visit)
+Expected<void, StoreError> ModelContext::visitSessions(
+    const std::function<void(const SessionRecord &session, const Server &server)> &visit)
 {
     const Table &table = Table::of(RecordType::session);
     auto statement = m_database.prepare(table.selectSql() + " ORDER BY pk");
@@ -792,7 +794,9 @@ ModelContext::visitSessions(const std::function<void(const SessionRecord &sessio
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (columns[i].get() == serverColumn)
                 server = liveServer(static_cast<const Server *>(
-                    statement->isNull(int(i) + 1) ? nullptr : resolve(RecordType::server, statement->int64(int(i) + 1))));
+                    statement->isNull(int(i) + 1)
+                        ? nullptr
+                        : resolve(RecordType::server, statement->int64(int(i) + 1))));
             else
                 columns[i]->read(unread, *statement, int(i) + 1, noRelations);
         }

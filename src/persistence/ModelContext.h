@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Column.h"
-#include "Expected.h"
-#include "FetchDescriptor.h"
-#include "Record.h"
-#include "RecordContext.h"
-#include "StoreError.h"
+#include "models/Expected.h"
+#include "models/Record.h"
+#include "models/RecordContext.h"
+#include "persistence/Column.h"
+#include "persistence/FetchDescriptor.h"
+#include "persistence/StoreError.h"
 
 #include <QHash>
 #include <QList>
@@ -89,7 +89,8 @@ public:
     // in memory (an import of millions), under the identifier `id` and for `server` (written by a
     // step or a save; the values' own server identifier is the file's). Its history is read from
     // the file once committed. False, with nothing written, when a stored session record has `id`.
-    Expected<bool, StoreError> writeSessionRow(const SessionRecordDTO &values, const QUuid &id, Server *server);
+    Expected<bool, StoreError> writeSessionRow(const SessionRecordDTO &values, const QUuid &id,
+                                               Server *server);
     // Whether a stored session record has this identifier.
     Expected<bool, StoreError> isStoredSessionIdentifier(const QUuid &id);
     // Every live session record of a live server as a save would leave it, in store order, without

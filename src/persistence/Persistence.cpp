@@ -1,9 +1,9 @@
-#include "Persistence.h"
+#include "persistence/Persistence.h"
 
-#include "ModelContainer.h"
-#include "ModelContext.h"
-#include "SqliteDatabase.h"
-#include "TidewickMigrationPlan.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/ModelContext.h"
+#include "persistence/SqliteDatabase.h"
+#include "persistence/TidewickMigrationPlan.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Expected.h"
-#include "StoreError.h"
+#include "models/Expected.h"
+#include "persistence/StoreError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqliteStatement.h"
+#include "persistence/SqliteStatement.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -81,7 +81,10 @@ template <> struct Reader<qint64> {
 };
 
 template <> struct Reader<qint32> {
-    static qint32 read(const SqliteStatement &statement, int column) { return qint32(statement.int64(column)); }
+    static qint32 read(const SqliteStatement &statement, int column)
+    {
+        return qint32(statement.int64(column));
+    }
 };
 
 template <> struct Reader<QUuid> {

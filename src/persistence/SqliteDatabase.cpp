@@ -1,6 +1,6 @@
-#include "SqliteDatabase.h"
+#include "persistence/SqliteDatabase.h"
 
-#include "SqliteStatement.h"
+#include "persistence/SqliteStatement.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,10 @@
-#include "StoreError.h"
+#include "persistence/StoreError.h"
 
 #include <sqlite3.h>
 
-StoreError::StoreError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
+StoreError::StoreError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail))
+{
+}
 
 StoreError StoreError::fromSqlite(int resultCode, const QString &message, Kind otherwise)
 {
@@ -36,7 +38,8 @@ QString StoreError::description() const
         text = QStringLiteral("数据库文件已损坏，或不是 Tidewick 的数据库");
         break;
     case Kind::newerSchema:
-        return QStringLiteral("数据库由更新版本的 Tidewick 创建（数据版本 %1），当前版本无法打开").arg(m_detail);
+        return QStringLiteral("数据库由更新版本的 Tidewick 创建（数据版本 %1），当前版本无法打开")
+            .arg(m_detail);
     case Kind::busy:
         text = QStringLiteral("数据库正被其他程序占用");
         break;

@@ -7,15 +7,15 @@
 class StoreError {
 public:
     enum class Kind {
-        cannotOpen,    // the file or its folder cannot be opened or created
-        damaged,       // not a database, or not one of ours, or corrupt
-        newerSchema,   // written by a newer version of the application
-        busy,          // locked by another process
+        cannotOpen,  // the file or its folder cannot be opened or created
+        damaged,     // not a database, or not one of ours, or corrupt
+        newerSchema, // written by a newer version of the application
+        busy,        // locked by another process
         diskFull,
         readFailed,
         writeFailed,
-        invalidQuery,  // a fetch named a property the record type does not have
-        importing,     // a backup import holds the store until it ends
+        invalidQuery, // a fetch named a property the record type does not have
+        importing,    // a backup import holds the store until it ends
     };
 
     StoreError(Kind kind, QString detail = {});

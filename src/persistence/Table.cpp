@@ -1,9 +1,9 @@
-#include "Table.h"
+#include "persistence/Table.h"
 
-#include "Server.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/Tag.h"
 
 #include <array>
 
@@ -54,11 +54,12 @@ template <typename... Columns> std::vector<std::unique_ptr<Column>> columnList(C
 
 Table makeGroupTable()
 {
-    return {RecordType::group, "serverGroups", [] { return new ServerGroup; }, true,
-            columnList(property<Record, &Record::id, &Record::setId>("id"),
-                       property<ServerGroup, &ServerGroup::name, &ServerGroup::setName>("name"),
-                       property<ServerGroup, &ServerGroup::sortIndex, &ServerGroup::setSortIndex>("sortIndex"),
-                       property<ServerGroup, &ServerGroup::colorHex, &ServerGroup::setColorHex>("colorHex"))};
+    return {
+        RecordType::group, "serverGroups", [] { return new ServerGroup; }, true,
+        columnList(property<Record, &Record::id, &Record::setId>("id"),
+                   property<ServerGroup, &ServerGroup::name, &ServerGroup::setName>("name"),
+                   property<ServerGroup, &ServerGroup::sortIndex, &ServerGroup::setSortIndex>("sortIndex"),
+                   property<ServerGroup, &ServerGroup::colorHex, &ServerGroup::setColorHex>("colorHex"))};
 }
 
 Table makeTagTable()
@@ -71,41 +72,42 @@ Table makeTagTable()
 Table makeServerTable()
 {
     using S = Server;
-    return {RecordType::server, "servers", [] { return new Server; }, true,
-            columnList(property<Record, &Record::id, &Record::setId>("id"),
-                       property<S, &S::name, &S::setName>("name"),
-                       property<S, &S::host, &S::setHost>("host"),
-                       property<S, &S::domain, &S::setDomain>("domain"),
-                       property<S, &S::port, &S::setPort>("port"),
-                       property<S, &S::username, &S::setUsername>("username"),
-                       property<S, &S::environmentRaw, &S::setEnvironmentRaw>("environmentRaw"),
-                       property<S, &S::authModeRaw, &S::setAuthModeRaw>("authModeRaw"),
-                       property<S, &S::privateKeyPath, &S::setPrivateKeyPath>("privateKeyPath"),
-                       std::make_unique<DeferredColumn<S, &S::heldNotes, &S::notes, &S::setNotes, &S::notesStored>>(
-                           "notes"),
-                       property<S, &S::owner, &S::setOwner>("owner"),
-                       property<S, &S::expiryDate, &S::setExpiryDate>("expiryDate"),
-                       property<S, &S::osVersion, &S::setOsVersion>("osVersion"),
-                       property<S, &S::region, &S::setRegion>("region"),
-                       property<S, &S::createdAt, &S::setCreatedAt>("createdAt"),
-                       property<S, &S::updatedAt, &S::setUpdatedAt>("updatedAt"),
-                       property<S, &S::lastConnectedAt, &S::setLastConnectedAt>("lastConnectedAt"),
-                       property<S, &S::lastProbeAt, &S::setLastProbeAt>("lastProbeAt"),
-                       property<S, &S::lastLatencyMs, &S::setLastLatencyMs>("lastLatencyMs"),
-                       std::make_unique<RelationColumn<S, ServerGroup, &S::group, &S::setGroup>>("group", "groupPk"))};
+    return {
+        RecordType::server, "servers", [] { return new Server; }, true,
+        columnList(
+            property<Record, &Record::id, &Record::setId>("id"), property<S, &S::name, &S::setName>("name"),
+            property<S, &S::host, &S::setHost>("host"), property<S, &S::domain, &S::setDomain>("domain"),
+            property<S, &S::port, &S::setPort>("port"),
+            property<S, &S::username, &S::setUsername>("username"),
+            property<S, &S::environmentRaw, &S::setEnvironmentRaw>("environmentRaw"),
+            property<S, &S::authModeRaw, &S::setAuthModeRaw>("authModeRaw"),
+            property<S, &S::privateKeyPath, &S::setPrivateKeyPath>("privateKeyPath"),
+            std::make_unique<DeferredColumn<S, &S::heldNotes, &S::notes, &S::setNotes, &S::notesStored>>(
+                "notes"),
+            property<S, &S::owner, &S::setOwner>("owner"),
+            property<S, &S::expiryDate, &S::setExpiryDate>("expiryDate"),
+            property<S, &S::osVersion, &S::setOsVersion>("osVersion"),
+            property<S, &S::region, &S::setRegion>("region"),
+            property<S, &S::createdAt, &S::setCreatedAt>("createdAt"),
+            property<S, &S::updatedAt, &S::setUpdatedAt>("updatedAt"),
+            property<S, &S::lastConnectedAt, &S::setLastConnectedAt>("lastConnectedAt"),
+            property<S, &S::lastProbeAt, &S::setLastProbeAt>("lastProbeAt"),
+            property<S, &S::lastLatencyMs, &S::setLastLatencyMs>("lastLatencyMs"),
+            std::make_unique<RelationColumn<S, ServerGroup, &S::group, &S::setGroup>>("group", "groupPk"))};
 }
 
 Table makeSessionTable()
 {
     using R = SessionRecord;
     return {RecordType::session, "sessionRecords", [] { return new SessionRecord; }, false,
-            columnList(property<Record, &Record::id, &Record::setId>("id"),
-                       std::make_unique<RelationColumn<R, Server, &R::server, &R::setServer>>("server", "serverPk"),
-                       property<R, &R::startedAt, &R::setStartedAt>("startedAt"),
-                       property<R, &R::endedAt, &R::setEndedAt>("endedAt"),
-                       property<R, &R::durationSeconds, &R::setDurationSeconds>("durationSeconds"),
-                       property<R, &R::exitCode, &R::setExitCode>("exitCode"),
-                       property<R, &R::endReasonRaw, &R::setEndReasonRaw>("endReasonRaw"))};
+            columnList(
+                property<Record, &Record::id, &Record::setId>("id"),
+                std::make_unique<RelationColumn<R, Server, &R::server, &R::setServer>>("server", "serverPk"),
+                property<R, &R::startedAt, &R::setStartedAt>("startedAt"),
+                property<R, &R::endedAt, &R::setEndedAt>("endedAt"),
+                property<R, &R::durationSeconds, &R::setDurationSeconds>("durationSeconds"),
+                property<R, &R::exitCode, &R::setExitCode>("exitCode"),
+                property<R, &R::endReasonRaw, &R::setEndReasonRaw>("endReasonRaw"))};
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Column.h"
+#include "persistence/Column.h"
 
 #include <functional>
 #include <memory>

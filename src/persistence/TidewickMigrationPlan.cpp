@@ -1,8 +1,8 @@
-#include "TidewickMigrationPlan.h"
+#include "persistence/TidewickMigrationPlan.h"
 
-#include "SqlCodec.h"
-#include "SqliteDatabase.h"
-#include "SqliteStatement.h"
+#include "persistence/SqlCodec.h"
+#include "persistence/SqliteDatabase.h"
+#include "persistence/SqliteStatement.h"
 
 #include <array>
 
@@ -139,8 +139,8 @@ Expected<bool, StoreError> isUpToDate(SqliteDatabase &database, qint64 fileVersi
     QByteArray names;
     for (const UniqueIdentifier &unique : uniqueIdentifiers)
         names += (names.isEmpty() ? "'" : ", '") + QByteArray(unique.index) + "'";
-    auto indexes =
-        readInteger(database, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN (" + names + ")");
+    auto indexes = readInteger(
+        database, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN (" + names + ")");
     if (!indexes)
         return Unexpected{indexes.error()};
     return *indexes == qint64(uniqueIdentifiers.size());
@@ -155,8 +155,8 @@ Expected<void, StoreError> makeIdentifiersUnique(SqliteDatabase &database, const
     const QByteArray table(unique.table);
     QList<qint64> duplicates;
     {
-        auto statement = database.prepare("SELECT pk FROM " + table + " WHERE pk NOT IN (SELECT min(pk) FROM " +
-                                          table + " GROUP BY id)");
+        auto statement = database.prepare("SELECT pk FROM " + table +
+                                          " WHERE pk NOT IN (SELECT min(pk) FROM " + table + " GROUP BY id)");
         if (!statement)
             return Unexpected{statement.error()};
         SqliteStatement::Step step;
@@ -174,7 +174,8 @@ Expected<void, StoreError> makeIdentifiersUnique(SqliteDatabase &database, const
         if (!update->run())
             return Unexpected{database.lastError(StoreError::Kind::writeFailed)};
     }
-    const QByteArray index = "CREATE UNIQUE INDEX IF NOT EXISTS " + QByteArray(unique.index) + " ON " + table + "(id)";
+    const QByteArray index =
+        "CREATE UNIQUE INDEX IF NOT EXISTS " + QByteArray(unique.index) + " ON " + table + "(id)";
     return database.execute(index.constData(), StoreError::Kind::writeFailed);
 }
 
@@ -190,8 +191,8 @@ Expected<void, StoreError> upgrade(SqliteDatabase &database)
     for (const SchemaVersion &version : plan) {
         if (version.number <= header->version)
             continue;
-        const QByteArray sql = QByteArray(version.migrationSql) + "\nPRAGMA user_version = " +
-                               QByteArray::number(version.number) + ";";
+        const QByteArray sql = QByteArray(version.migrationSql) +
+                               "\nPRAGMA user_version = " + QByteArray::number(version.number) + ";";
         if (auto applied = database.execute(sql.constData(), StoreError::Kind::writeFailed); !applied)
             return applied;
     }

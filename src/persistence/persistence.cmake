@@ -14,5 +14,4 @@ target_sources(tidewickcore PRIVATE
     persistence/Table.cpp persistence/Table.h
     persistence/TidewickMigrationPlan.cpp persistence/TidewickMigrationPlan.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tidewickcore PUBLIC PkgConfig::SQLITE3)

@@ -1,6 +1,6 @@
-#include "AskPassInstaller.h"
+#include "services/AskPassInstaller.h"
 
-#include "AtomicFileWriter.h"
+#include "services/AtomicFileWriter.h"
 
 #include <QDir>
 #include <QFile>

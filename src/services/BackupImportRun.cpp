@@ -1,9 +1,9 @@
-#include "BackupImportRun.h"
+#include "services/BackupImportRun.h"
 
-#include "ModelContext.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/Tag.h"
+#include "persistence/ModelContext.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ Server *makeServer(const ServerDTO &dto, const QUuid &id, const QHash<QUuid, Ser
 
 } // namespace
 
-BackupImportRun::BackupImportRun(BackupDocument document, BackupService::ImportPlan plan, ModelContext &context)
+BackupImportRun::BackupImportRun(BackupDocument document, BackupService::ImportPlan plan,
+                                 ModelContext &context)
     : m_document(std::move(document)), m_plan(std::move(plan)), m_context(&context)
 {
     m_summary.skippedServers = m_plan.skippedServerNames.size();
@@ -167,10 +168,10 @@ Expected<void, StoreError> BackupImportRun::begin()
         m_names.insert(server->name());
         m_usedIds.insert(server->id());
     }
-    m_groupFor = assignByName<ServerGroup>(m_document.groups, *groups, *m_context,
-                                           [](const GroupDTO &dto, const QUuid &id) {
-                                               return new ServerGroup(id, dto.name, dto.sortIndex, dto.colorHex);
-                                           });
+    m_groupFor = assignByName<ServerGroup>(
+        m_document.groups, *groups, *m_context, [](const GroupDTO &dto, const QUuid &id) {
+            return new ServerGroup(id, dto.name, dto.sortIndex, dto.colorHex);
+        });
     m_tagFor = assignByName<Tag>(m_document.tags, *tags, *m_context,
                                  [](const TagDTO &dto, const QUuid &id) { return new Tag(id, dto.name); });
 
@@ -214,7 +215,8 @@ Expected<void, StoreError> BackupImportRun::addSessions()
             continue;
         // A session record's identifier already stored (or repeated by the file) is refused by
         // the store, and the row written again under a fresh one.
-        for (QUuid id = unusedIdentifier(dto.id, m_usedIds);; id = unusedIdentifier(QUuid::createUuid(), m_usedIds)) {
+        for (QUuid id = unusedIdentifier(dto.id, m_usedIds);;
+             id = unusedIdentifier(QUuid::createUuid(), m_usedIds)) {
             auto row = m_context->writeSessionRow(dto, id, server);
             if (!row)
                 return Unexpected{row.error()};

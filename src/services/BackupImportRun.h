@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackupService.h"
+#include "services/BackupService.h"
 
 #include <QHash>
 #include <QList>

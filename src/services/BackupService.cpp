@@ -1,15 +1,15 @@
-#include "BackupService.h"
+#include "services/BackupService.h"
 
-#include "AtomicFileWriter.h"
-#include "BackupImportRun.h"
-#include "BackupStreamReader.h"
-#include "ModelContext.h"
-#include "RegularFile.h"
-#include "Server.h"
-#include "ServerFieldRules.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/Tag.h"
+#include "persistence/ModelContext.h"
+#include "services/AtomicFileWriter.h"
+#include "services/BackupImportRun.h"
+#include "services/BackupStreamReader.h"
+#include "services/RegularFile.h"
+#include "services/ServerFieldRules.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BackupDocument.h"
-#include "Expected.h"
-#include "StoreError.h"
+#include "models/BackupDocument.h"
+#include "models/Expected.h"
+#include "persistence/StoreError.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "BackupStreamReader.h"
+#include "services/BackupStreamReader.h"
 
-#include "FlatSessionReader.h"
-#include "JsonFieldReader.h"
-#include "SessionEndReason.h"
+#include "models/JsonFieldReader.h"
+#include "models/SessionEndReason.h"
+#include "services/FlatSessionReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackupDocument.h"
+#include "models/BackupDocument.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "BannerProbe.h"
+#include "services/BannerProbe.h"
 
-#include "ProbeCancellation.h"
+#include "services/ProbeCancellation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,7 +79,8 @@ std::vector<char *> pointersTo(std::vector<QByteArray> &texts)
 }
 
 // Starts the ssh in a new session with its streams on the pipes; its pid, or -1.
-pid_t spawn(const SSHLaunchConfiguration &configuration, const Pipe &input, const Pipe &output, const Pipe &errors)
+pid_t spawn(const SSHLaunchConfiguration &configuration, const Pipe &input, const Pipe &output,
+            const Pipe &errors)
 {
     std::vector<QByteArray> arguments;
     for (const QString &argument : configuration.arguments)
@@ -106,7 +107,8 @@ pid_t spawn(const SSHLaunchConfiguration &configuration, const Pipe &input, cons
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     // A session of its own: no controlling terminal to ask a passphrase on, and one process
     // group to end with everything it started (the jump hosts' ssh).
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
     if (::posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), envp.data()) != 0)
         pid = -1;
@@ -140,11 +142,13 @@ bool readInto(int fd, QByteArray &kept)
 Outcome failureOutcome(const QByteArray &errors)
 {
     // "channel 0: open failed: connect failed: Connection refused", then "stdio forwarding failed".
-    return errors.contains("open failed") || errors.contains("stdio forwarding failed") ? Outcome::targetUnreachable
-                                                                                         : Outcome::chainFailed;
+    return errors.contains("open failed") || errors.contains("stdio forwarding failed")
+               ? Outcome::targetUnreachable
+               : Outcome::chainFailed;
 }
 
-Result run(const SSHLaunchConfiguration &configuration, double deadlineSeconds, const ProbeCancellation *cancellation)
+Result run(const SSHLaunchConfiguration &configuration, double deadlineSeconds,
+           const ProbeCancellation *cancellation)
 {
     Pipe input;
     Pipe output;
@@ -170,8 +174,9 @@ Result run(const SSHLaunchConfiguration &configuration, double deadlineSeconds, 
     for (;;) {
         if (out.contains('\n')) {
             if (out.startsWith("SSH-"))
-                result = {Outcome::banner,
-                          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()};
+                result = {
+                    Outcome::banner,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()};
             break;
         }
         if (!outOpen && !errOpen) {

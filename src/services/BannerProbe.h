@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SSHLaunchConfiguration.h"
+#include "services/SSHLaunchConfiguration.h"
 
 #include <QByteArray>
 

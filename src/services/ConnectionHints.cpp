@@ -1,6 +1,6 @@
-#include "ConnectionHints.h"
+#include "services/ConnectionHints.h"
 
-#include "Server.h"
+#include "models/Server.h"
 
 #include <QStringList>
 
@@ -37,7 +37,8 @@ bool namesHop(const QString &line, const Server &hop, const Server &target)
     const QString login = hop.username().toLower() + QLatin1Char('@') + host + QLatin1Char(':');
     const QString targetLogin =
         target.username().toLower() + QLatin1Char('@') + target.host().toLower() + QLatin1Char(':');
-    return line.contains(QStringLiteral("host ") + host + QStringLiteral(" port ") + QString::number(hop.port()) + QLatin1Char(':')) ||
+    return line.contains(QStringLiteral("host ") + host + QStringLiteral(" port ") +
+                         QString::number(hop.port()) + QLatin1Char(':')) ||
            line.contains(QStringLiteral("hostname ") + host + QLatin1Char(':')) ||
            (line.contains(login) && login != targetLogin);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AuthMode.h"
+#include "models/AuthMode.h"
 
 #include <QString>
 

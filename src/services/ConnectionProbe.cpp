@@ -1,7 +1,7 @@
-#include "ConnectionProbe.h"
+#include "services/ConnectionProbe.h"
 
-#include "ProbeCancellation.h"
-#include "ProbeThreads.h"
+#include "services/ProbeCancellation.h"
+#include "services/ProbeThreads.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -100,8 +100,8 @@ std::optional<qint64> connectLatency(const QString &host, int port, double timeo
 
 QFuture<std::optional<qint64>> latency(const QString &host, int port, double timeoutSeconds)
 {
-    return QtConcurrent::run(probeThreads(),
-        [host, port, timeoutSeconds] { return connectLatency(host, port, timeoutSeconds); });
+    return QtConcurrent::run(
+        probeThreads(), [host, port, timeoutSeconds] { return connectLatency(host, port, timeoutSeconds); });
 }
 
 } // namespace ConnectionProbe

@@ -1,6 +1,6 @@
-#include "FlatSessionReader.h"
+#include "services/FlatSessionReader.h"
 
-#include "JsonFieldReader.h"
+#include "models/JsonFieldReader.h"
 
 #include <charconv>
 #include <limits>

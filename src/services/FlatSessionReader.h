@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SessionRecordDTO.h"
+#include "models/SessionRecordDTO.h"
 
 #include <QByteArrayView>
 

@@ -1,4 +1,4 @@
-#include "KeychainError.h"
+#include "services/KeychainError.h"
 
 QString KeychainError::description() const
 {

@@ -1,7 +1,7 @@
 // GLib before Qt: GDBus headers use "signals" as a name, which Qt defines as a keyword.
 #include <libsecret/secret.h>
 
-#include "KeychainService.h"
+#include "services/KeychainService.h"
 
 #include <memory>
 

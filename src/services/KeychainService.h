@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Expected.h"
-#include "KeychainError.h"
+#include "models/Expected.h"
+#include "services/KeychainError.h"
 
 #include <QString>
 

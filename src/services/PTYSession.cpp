@@ -1,4 +1,4 @@
-#include "PTYSession.h"
+#include "services/PTYSession.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "ProbeCancellation.h"
+#include "services/ProbeCancellation.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "ProbeThreads.h"
+#include "services/ProbeThreads.h"
 
 #include <QThreadPool>
 

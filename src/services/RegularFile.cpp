@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "services/RegularFile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Expected.h"
+#include "models/Expected.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "SSHCommandBuilder.h"
+#include "services/SSHCommandBuilder.h"
 
-#include "ProxyCommand.h"
-#include "Server.h"
-#include "TildeExpansion.h"
+#include "models/ProxyCommand.h"
+#include "models/Server.h"
+#include "models/TildeExpansion.h"
 
 #include <algorithm>
 
@@ -12,7 +12,8 @@ bool usesPassword(const Server &server)
 {
     const QList<Server *> chain = server.jumpChain();
     return server.authMode() == AuthMode::password ||
-           std::any_of(chain.cbegin(), chain.cend(), [](const Server *hop) { return hop->authMode() == AuthMode::password; });
+           std::any_of(chain.cbegin(), chain.cend(),
+                       [](const Server *hop) { return hop->authMode() == AuthMode::password; });
 }
 
 SSHLaunchConfiguration launchConfiguration(const Server &server, const std::optional<QString> &askPassPath,
@@ -30,8 +31,9 @@ SSHLaunchConfiguration launchConfiguration(const Server &server, const std::opti
     const QList<Server *> chain = server.jumpChain();
     if (!chain.isEmpty()) {
         arguments << QStringLiteral("-o")
-                  << QStringLiteral("ProxyCommand=") +
-                         ProxyCommand::forLaunch(chain, server, sshProgram, connectTimeout, askPassPath.has_value());
+                  << QStringLiteral("ProxyCommand=") + ProxyCommand::forLaunch(chain, server, sshProgram,
+                                                                               connectTimeout,
+                                                                               askPassPath.has_value());
         // ssh runs the ProxyCommand with $SHELL, which must be a POSIX shell ("$$", quoting).
         configuration.environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
     }
@@ -56,7 +58,8 @@ SSHLaunchConfiguration launchConfiguration(const Server &server, const std::opti
     return configuration;
 }
 
-SSHLaunchConfiguration bannerProbeConfiguration(const Server &server, int connectTimeout, const QString &sshProgram)
+SSHLaunchConfiguration bannerProbeConfiguration(const Server &server, int connectTimeout,
+                                                const QString &sshProgram)
 {
     const QList<Server *> chain = server.jumpChain();
     if (chain.isEmpty())
@@ -72,8 +75,9 @@ SSHLaunchConfiguration bannerProbeConfiguration(const Server &server, int connec
         arguments << QStringLiteral("-i") << expandTilde(*keyPath);
     if (chain.size() > 1) {
         arguments << QStringLiteral("-o")
-                  << QStringLiteral("ProxyCommand=") +
-                         ProxyCommand::forProbe(chain.first(chain.size() - 1), lastHop, sshProgram, connectTimeout);
+                  << QStringLiteral("ProxyCommand=") + ProxyCommand::forProbe(chain.first(chain.size() - 1),
+                                                                              lastHop, sshProgram,
+                                                                              connectTimeout);
         configuration.environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
     }
     // Not through a shell: the brackets keep a host with ":" whole, nothing else is read in it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SSHLaunchConfiguration.h"
+#include "services/SSHLaunchConfiguration.h"
 
 #include <optional>
 
@@ -17,7 +17,8 @@ bool usesPassword(const Server &server);
 // askPassPath is given when usesPassword(server); connectTimeout is in whole seconds and passed
 // through unchecked. sshProgram is the client run for the server and for every jump host.
 SSHLaunchConfiguration launchConfiguration(const Server &server, const std::optional<QString> &askPassPath,
-                                           int connectTimeout, const QString &sshProgram = QString::fromLatin1(sshPath));
+                                           int connectTimeout,
+                                           const QString &sshProgram = QString::fromLatin1(sshPath));
 
 // The ssh that logs in to the server's last jump host (through the hops before it) without asking
 // anything, and forwards its standard streams to the server's SSH port: the server's banner is

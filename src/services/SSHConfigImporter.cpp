@@ -1,10 +1,10 @@
-#include "SSHConfigImporter.h"
+#include "services/SSHConfigImporter.h"
 
-#include "ModelContext.h"
-#include "RegularFile.h"
-#include "Server.h"
-#include "SSHConfigResolver.h"
-#include "ServerFieldRules.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
+#include "services/RegularFile.h"
+#include "services/SSHConfigResolver.h"
+#include "services/ServerFieldRules.h"
 
 #include <QDir>
 #include <QSet>
@@ -74,7 +74,8 @@ Chain chainFor(const SSHConfigResolver &config, const SSHConfigResolver::Resolut
                 return upstream;
             chain = *upstream;
         }
-        chain.append({name, hop.isPlainName(), reached->host, reached->user, reached->port, reached->identityFile});
+        chain.append(
+            {name, hop.isPlainName(), reached->host, reached->user, reached->port, reached->identityFile});
     }
     if (chain.size() > Server::maxJumpHops)
         return Unexpected{JumpIssue::tooLong};
@@ -194,7 +195,8 @@ Expected<qint64, StoreError> apply(const ImportPlan &plan, ModelContext &context
         for (const PlannedServer &planned : plan.newServers) {
             const ParsedHost &host = planned.host;
             const QString key = addressKey(host.host, host.port, host.user);
-            Server *present = planned.isHop ? byNameAndAddress.value(host.alias + u'|' + key) : byAddress.value(key);
+            Server *present =
+                planned.isHop ? byNameAndAddress.value(host.alias + u'|' + key) : byAddress.value(key);
             if (present) {
                 standsFor.append(present);
                 continue;

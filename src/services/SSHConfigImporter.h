@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Expected.h"
-#include "StoreError.h"
+#include "models/Expected.h"
+#include "persistence/StoreError.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +20,7 @@ namespace SSHConfigImporter {
 
 // One hop of the chain a ProxyJump asks for, resolved from the file as ssh resolves it.
 struct JumpHop {
-    QString name; // the alias the ProxyJump names, else its user@host:port
+    QString name;             // the alias the ProxyJump names, else its user@host:port
     bool isPlainName = false; // written as a bare name: a stored server of that name may stand for it
     QString host;
     QString user;

@@ -1,4 +1,4 @@
-#include "SSHConfigResolver.h"
+#include "services/SSHConfigResolver.h"
 
 #include <algorithm>
 
@@ -270,9 +270,9 @@ SSHConfigResolver::SSHConfigResolver(const QString &text, QString userName) : m_
     }
 }
 
-std::optional<SSHConfigResolver::Resolution> SSHConfigResolver::resolve(const QString &name,
-                                                                        const std::optional<QString> &user,
-                                                                        const std::optional<qint64> &port) const
+std::optional<SSHConfigResolver::Resolution>
+SSHConfigResolver::resolve(const QString &name, const std::optional<QString> &user,
+                           const std::optional<qint64> &port) const
 {
     QList<qsizetype> active = m_plainBlocks.value(name);
     for (qsizetype index : m_otherBlocks) {

@@ -1,9 +1,9 @@
 // The plan of a ~/.ssh/config import: which hosts are new, and which server each hop of their
 // ProxyJump chains goes to.
 
-#include "SSHConfigImporter.h"
+#include "services/SSHConfigImporter.h"
 
-#include "Server.h"
+#include "models/Server.h"
 
 #include <QHash>
 
@@ -142,8 +142,9 @@ private:
         if (const auto made = m_variants.constFind(variantKey); made != m_variants.cend())
             return {*made, nullptr};
         ParsedHost variant = destinationOf(base);
-        variant.alias = previous == Candidate{} ? QStringLiteral("%1（直连）").arg(variant.alias)
-                                                : QStringLiteral("%1（经由 %2）").arg(variant.alias, nameOf(previous));
+        variant.alias = previous == Candidate{}
+                            ? QStringLiteral("%1（直连）").arg(variant.alias)
+                            : QStringLiteral("%1（经由 %2）").arg(variant.alias, nameOf(previous));
         const qsizetype index = add(std::move(variant), true, previous);
         m_variants.insert(variantKey, index);
         return {index, nullptr};

@@ -1,4 +1,4 @@
-#include "ServerFieldRules.h"
+#include "services/ServerFieldRules.h"
 
 #include <algorithm>
 

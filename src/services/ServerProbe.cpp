@@ -1,11 +1,11 @@
-#include "ServerProbe.h"
+#include "services/ServerProbe.h"
 
-#include "BannerProbe.h"
-#include "ConnectionProbe.h"
-#include "ProbeCancellation.h"
-#include "ProbeThreads.h"
-#include "SSHCommandBuilder.h"
-#include "Server.h"
+#include "models/Server.h"
+#include "services/BannerProbe.h"
+#include "services/ConnectionProbe.h"
+#include "services/ProbeCancellation.h"
+#include "services/ProbeThreads.h"
+#include "services/SSHCommandBuilder.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -42,7 +42,8 @@ Plan plan(const Server &server, const QString &sshProgram)
 Outcome run(const Plan &plan, const ProbeCancellation *cancellation)
 {
     if (plan.route == Route::throughChain) {
-        const BannerProbe::Result result = BannerProbe::run(plan.chain, plan.chainDeadlineSeconds, cancellation);
+        const BannerProbe::Result result =
+            BannerProbe::run(plan.chain, plan.chainDeadlineSeconds, cancellation);
         if (result.outcome != BannerProbe::Outcome::chainFailed)
             return {result.latencyMs, false};
     }

@@ -27,5 +27,4 @@ target_sources(tidewickcore PRIVATE
     services/SSHImportPlan.cpp
     services/SSHLaunchConfiguration.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tidewickcore PUBLIC PkgConfig::LIBSECRET Qt6::Concurrent)

@@ -1,4 +1,4 @@
-#include "TerminalBoxDrawing.h"
+#include "terminal/TerminalBoxDrawing.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -82,8 +82,9 @@ private:
     }
     int high(Direction side, int centre) const
     {
-        return m_weight[side] == Double ? centre + 2 * m_grid.light
-                                        : m_grid.strokeStart(centre, m_weight[side]) + m_grid.thickness(m_weight[side]);
+        return m_weight[side] == Double
+                   ? centre + 2 * m_grid.light
+                   : m_grid.strokeStart(centre, m_weight[side]) + m_grid.thickness(m_weight[side]);
     }
 
     // How far into the middle a stroke of the arm `direction` on the side of `side` goes.
@@ -131,7 +132,8 @@ private:
         int end = fromLow ? centreAlong + m_grid.light : centreAlong;
         for (const Direction side : {lowSide, highSide}) {
             if (m_weight[side] != None)
-                end = fromLow ? std::max(end, high(side, centreAlong)) : std::min(end, low(side, centreAlong));
+                end =
+                    fromLow ? std::max(end, high(side, centreAlong)) : std::min(end, low(side, centreAlong));
         }
         stroke(end, m_grid.strokeStart(centreAcross, weight), m_grid.thickness(weight));
     }
@@ -163,7 +165,8 @@ bool drawDashes(QPainter *painter, const Grid &grid, char32_t c, const QColor &c
     const int gap = std::max(1, static_cast<int>(std::round(length / (count * 4.0))));
     for (int i = 0; i < count; ++i) {
         const int from = start + static_cast<int>(std::round(i * length / double(count))) + gap / 2;
-        const int to = start + static_cast<int>(std::round((i + 1) * length / double(count))) - (gap - gap / 2);
+        const int to =
+            start + static_cast<int>(std::round((i + 1) * length / double(count))) - (gap - gap / 2);
         if (to > from)
             painter->fillRect(isHorizontal ? QRect(from, across, to - from, thickness)
                                            : QRect(across, from, thickness, to - from),
@@ -238,8 +241,8 @@ bool drawBlock(QPainter *painter, const Grid &grid, char32_t c, const QColor &co
         fill(grid.x1 - eighths(width, 1), grid.y0, grid.x1, grid.y1);
     else {
         // Quadrants: upper left, upper right, lower left, lower right.
-        static constexpr uint8_t Quadrants[10] = {0b0100, 0b1000, 0b0001, 0b1101, 0b1001, 0b0111,
-                                                  0b1011, 0b0010, 0b0110, 0b1110};
+        static constexpr uint8_t Quadrants[10] = {0b0100, 0b1000, 0b0001, 0b1101, 0b1001,
+                                                  0b0111, 0b1011, 0b0010, 0b0110, 0b1110};
         const uint8_t parts = Quadrants[c - 0x2596];
         const int xm = grid.x0 + eighths(width, 4);
         const int ym = grid.y0 + eighths(height, 4);

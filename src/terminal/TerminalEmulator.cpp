@@ -1,8 +1,8 @@
-#include "TerminalEmulator.h"
+#include "terminal/TerminalEmulator.h"
 
-#include "TerminalKeyboard.h"
-#include "TerminalText.h"
-#include "TerminalTheme.h"
+#include "terminal/TerminalKeyboard.h"
+#include "terminal/TerminalText.h"
+#include "terminal/TerminalTheme.h"
 
 #include <algorithm>
 #include <charconv>
@@ -116,7 +116,8 @@ void TerminalEmulator::feed(QByteArrayView bytes)
             style = parseStyle(bytes);
             if (!style || after == output.size() ||
                 (static_cast<unsigned char>(output[after]) >= 0x80 &&
-                 TerminalText::plainCharacter(output.data() + after, output.data() + output.size()).bytes == 0))
+                 TerminalText::plainCharacter(output.data() + after, output.data() + output.size()).bytes ==
+                     0))
                 continue;
         }
         eraseUpTo(part.offset);
@@ -187,9 +188,9 @@ qsizetype TerminalEmulator::writeText(const TerminalStreamRewriter::DirectPart &
     const int columns = size().width();
     while (data < last) {
         // The characters before the last one of the run that end before the last column.
-        const TerminalScreen::Put put = m_screen.putText(m_cursor.y(), m_cursor.x(), data, last,
-                                                         columns - 1 - m_cursor.x(),
-                                                         TerminalStreamRewriter::MinTextRun, ascii, m_pen);
+        const TerminalScreen::Put put =
+            m_screen.putText(m_cursor.y(), m_cursor.x(), data, last, columns - 1 - m_cursor.x(),
+                             TerminalStreamRewriter::MinTextRun, ascii, m_pen);
         if (!put.put) {
             // Too few to be worth the cursor move (libvterm's cursor may also wait to wrap after a
             // wide character short of the edge): these and the one that reaches the edge.
@@ -226,7 +227,9 @@ std::optional<TerminalEmulator::Style> TerminalEmulator::parseStyle(QByteArrayVi
         }
     }
     style.items[style.count++] = value;
-    const auto byte = [&](int at) { return at < style.count && style.items[at] >= 0 && style.items[at] <= 255; };
+    const auto byte = [&](int at) {
+        return at < style.count && style.items[at] >= 0 && style.items[at] <= 255;
+    };
     for (int i = 0; i < style.count; ++i) {
         const long item = style.items[i];
         if (item == 38 || item == 48) {
@@ -285,7 +288,8 @@ void TerminalEmulator::applyStyle(const Style &style, QByteArrayView sequence)
             m_fontUnderline = TerminalStreamRewriter::fontUnderline(font);
             updatePenUnderline();
         } else if ((item >= 30 && item <= 37) || (item >= 90 && item <= 97)) {
-            m_penForeground = TerminalCell::PaletteColor | static_cast<uint32_t>(item >= 90 ? item - 82 : item - 30);
+            m_penForeground =
+                TerminalCell::PaletteColor | static_cast<uint32_t>(item >= 90 ? item - 82 : item - 30);
         } else if ((item >= 40 && item <= 47) || (item >= 100 && item <= 107)) {
             m_pen.background =
                 TerminalCell::PaletteColor | static_cast<uint32_t>(item >= 100 ? item - 92 : item - 40);
@@ -421,9 +425,10 @@ void TerminalEmulator::updatePenUnderline()
     TerminalCell::Underline style = TerminalCell::NoUnderline;
     switch (m_vtermUnderline) {
     case VTERM_UNDERLINE_SINGLE:
-        style = m_fontUnderline == TerminalStreamRewriter::Underline::Dotted   ? TerminalCell::DottedUnderline
-                : m_fontUnderline == TerminalStreamRewriter::Underline::Dashed ? TerminalCell::DashedUnderline
-                                                                               : TerminalCell::SingleUnderline;
+        style = m_fontUnderline == TerminalStreamRewriter::Underline::Dotted ? TerminalCell::DottedUnderline
+                : m_fontUnderline == TerminalStreamRewriter::Underline::Dashed
+                    ? TerminalCell::DashedUnderline
+                    : TerminalCell::SingleUnderline;
         break;
     case VTERM_UNDERLINE_DOUBLE:
         style = TerminalCell::DoubleUnderline;

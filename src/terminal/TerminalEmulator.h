@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TerminalCell.h"
-#include "TerminalScreen.h"
-#include "TerminalScrollback.h"
-#include "TerminalStreamRewriter.h"
+#include "terminal/TerminalCell.h"
+#include "terminal/TerminalScreen.h"
+#include "terminal/TerminalScrollback.h"
+#include "terminal/TerminalStreamRewriter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-#include "TerminalFind.h"
+#include "terminal/TerminalFind.h"
 
-#include "TerminalEmulator.h"
+#include "terminal/TerminalEmulator.h"
 
 #include <algorithm>
 #include <climits>

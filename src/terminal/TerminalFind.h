@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TerminalSelection.h"
+#include "terminal/TerminalSelection.h"
 
 #include <QString>
 

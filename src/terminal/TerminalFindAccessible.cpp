@@ -1,4 +1,4 @@
-#include "TerminalFindAccessible.h"
+#include "terminal/TerminalFindAccessible.h"
 
 #include <QAccessible>
 #include <QMetaType>

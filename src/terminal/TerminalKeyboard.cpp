@@ -1,4 +1,4 @@
-#include "TerminalKeyboard.h"
+#include "terminal/TerminalKeyboard.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TerminalPackedLine.h"
+#include "terminal/TerminalPackedLine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TerminalLine.h"
+#include "terminal/TerminalLine.h"
 
 #include <cstddef>
 #include <cstdint>

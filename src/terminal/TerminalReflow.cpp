@@ -1,4 +1,4 @@
-#include "TerminalReflow.h"
+#include "terminal/TerminalReflow.h"
 
 #include <algorithm>
 #include <climits>

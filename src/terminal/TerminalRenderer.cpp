@@ -1,7 +1,7 @@
-#include "TerminalRenderer.h"
+#include "terminal/TerminalRenderer.h"
 
-#include "TerminalBoxDrawing.h"
-#include "TerminalTheme.h"
+#include "terminal/TerminalBoxDrawing.h"
+#include "terminal/TerminalTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

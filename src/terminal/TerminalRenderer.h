@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TerminalCell.h"
-#include "TerminalEmulator.h"
-#include "TerminalLine.h"
+#include "terminal/TerminalCell.h"
+#include "terminal/TerminalEmulator.h"
+#include "terminal/TerminalLine.h"
 
 #include <QColor>
 #include <QFont>
@@ -56,7 +56,8 @@ private:
     void paintRun(QPainter *painter, qreal y, const TerminalLine &line, int from, int to,
                   Highlight highlight) const;
     // A character with two or more combining marks, the marks stacked.
-    void drawStackedMarks(QPainter *painter, qreal x, qreal y, const QList<uint> &codepoints, int cells) const;
+    void drawStackedMarks(QPainter *painter, qreal x, qreal y, const QList<uint> &codepoints,
+                          int cells) const;
     void paintUnderline(QPainter *painter, qreal y, int from, int to, TerminalCell::Underline style,
                         const QColor &color) const;
     // The character of one cell with its marks, centred in its `cells` cells; colour emoji fill

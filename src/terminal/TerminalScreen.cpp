@@ -1,7 +1,7 @@
-#include "TerminalScreen.h"
+#include "terminal/TerminalScreen.h"
 
-#include "TerminalReflow.h"
-#include "TerminalText.h"
+#include "terminal/TerminalReflow.h"
+#include "terminal/TerminalText.h"
 
 #include <QString>
 

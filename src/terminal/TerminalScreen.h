@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TerminalCell.h"
-#include "TerminalLine.h"
-#include "TerminalScrollback.h"
+#include "terminal/TerminalCell.h"
+#include "terminal/TerminalLine.h"
+#include "terminal/TerminalScrollback.h"
 
 #include <QByteArray>
 #include <QPoint>

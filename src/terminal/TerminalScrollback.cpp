@@ -1,6 +1,6 @@
-#include "TerminalScrollback.h"
+#include "terminal/TerminalScrollback.h"
 
-#include "TerminalReflow.h"
+#include "terminal/TerminalReflow.h"
 
 #include <algorithm>
 

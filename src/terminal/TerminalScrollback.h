@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TerminalLine.h"
-#include "TerminalPackedLine.h"
+#include "terminal/TerminalLine.h"
+#include "terminal/TerminalPackedLine.h"
 
 #include <vector>
 

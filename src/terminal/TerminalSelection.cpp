@@ -1,6 +1,6 @@
-#include "TerminalSelection.h"
+#include "terminal/TerminalSelection.h"
 
-#include "TerminalEmulator.h"
+#include "terminal/TerminalEmulator.h"
 
 #include <algorithm>
 #include <string_view>

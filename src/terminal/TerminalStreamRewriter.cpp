@@ -1,6 +1,6 @@
-#include "TerminalStreamRewriter.h"
+#include "terminal/TerminalStreamRewriter.h"
 
-#include "TerminalText.h"
+#include "terminal/TerminalText.h"
 
 #include <cstring>
 
@@ -227,7 +227,8 @@ void TerminalStreamRewriter::rewrite(QByteArrayView input, QByteArray &output)
             if (*p >= '0' && *p <= '9') {
                 // A number at once.
                 const char *stop = p + 1;
-                const char *limit = p + std::min<qsizetype>(end - p, MaxSequenceLength + 1 - m_pending.size());
+                const char *limit =
+                    p + std::min<qsizetype>(end - p, MaxSequenceLength + 1 - m_pending.size());
                 while (stop < limit && *stop >= '0' && *stop <= '9')
                     ++stop;
                 m_pending.append(p, stop - p);
@@ -491,7 +492,7 @@ bool TerminalStreamRewriter::rewriteSgr(QByteArrayView parameters, QByteArray &o
         } else if (item.startsWith("4:") || item == "4" || item == "21" || item == "24") {
             // Underline styles: libvterm keeps none, single, double and curly; dotted and dashed
             // reach it as single ones and ride on the font.
-            const Underline underline = item == "4:4" ? Underline::Dotted
+            const Underline underline = item == "4:4"   ? Underline::Dotted
                                         : item == "4:5" ? Underline::Dashed
                                                         : Underline::Other;
             fontChanged = fontChanged || underline != m_current.underline;

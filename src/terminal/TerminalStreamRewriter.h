@@ -73,8 +73,9 @@ public:
     static bool fontIsHidden(int font) { return font == 2 || font == 3; }
     static Underline fontUnderline(int font)
     {
-        return font == 4 || font == 5 ? Underline::Dotted : font == 6 || font == 7 ? Underline::Dashed
-                                                                                  : Underline::Other;
+        return font == 4 || font == 5   ? Underline::Dotted
+               : font == 6 || font == 7 ? Underline::Dashed
+                                        : Underline::Other;
     }
 
 private:

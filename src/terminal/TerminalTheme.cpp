@@ -1,4 +1,4 @@
-#include "TerminalTheme.h"
+#include "terminal/TerminalTheme.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "TerminalView.h"
+#include "terminal/TerminalView.h"
 
-#include "TerminalKeyboard.h"
-#include "TerminalTheme.h"
+#include "terminal/TerminalKeyboard.h"
+#include "terminal/TerminalTheme.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>

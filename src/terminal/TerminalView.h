@@ -1,11 +1,11 @@
 #pragma once
 
-#include "TerminalEmulator.h"
-#include "TerminalFind.h"
-#include "TerminalFindAccessible.h"
-#include "TerminalRenderer.h"
-#include "TerminalSelection.h"
-#include "TerminalSurface.h"
+#include "app/TerminalSurface.h"
+#include "terminal/TerminalEmulator.h"
+#include "terminal/TerminalFind.h"
+#include "terminal/TerminalFindAccessible.h"
+#include "terminal/TerminalRenderer.h"
+#include "terminal/TerminalSelection.h"
 
 #include <QElapsedTimer>
 #include <QQuickPaintedItem>

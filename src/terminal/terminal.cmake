@@ -20,5 +20,4 @@ target_sources(tidewickcore PRIVATE
     terminal/TerminalTheme.cpp terminal/TerminalTheme.h
     terminal/TerminalView.cpp terminal/TerminalView.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tidewickcore PUBLIC PkgConfig::VTERM)

@@ -1,4 +1,4 @@
-#include "ApplicationArguments.h"
+#include "app/ApplicationArguments.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,13 +30,14 @@ private slots:
         QVERIFY(m_runtime.isValid());
         QFile config(m_runtime.filePath(QStringLiteral("bus.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type><listen>unix:dir=" +
-                     m_runtime.path().toUtf8() +
-                     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
-                     "</policy></busconfig>\n");
+        config.write(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:dir=" +
+            m_runtime.path().toUtf8() +
+            "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
+            "</policy></busconfig>\n");
         config.close();
         m_bus.start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
@@ -60,15 +61,30 @@ private slots:
         QTest::addColumn<QString>("display");
         QTest::addColumn<bool>("sessionBus");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("X11, no session bus") << QStringList() << "" << "" << ":5" << false << "gtk3";
-        QTest::addRow("X11, a bus without portal") << QStringList() << "" << "xcb" << ":5" << true << "gtk3";
-        QTest::addRow("the person's theme") << QStringList() << "qt6ct" << "" << ":5" << true << "";
-        QTest::addRow("the person's option") << QStringList{"-platformtheme", "qt6ct"} << "" << "" << ":5" << false << "";
-        QTest::addRow("the person's --option") << QStringList{"--platformtheme", "qt6ct"} << "" << "" << ":5" << false
-                                               << "";
-        QTest::addRow("offscreen") << QStringList() << "" << "offscreen" << ":5" << false << "";
-        QTest::addRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << "" << "" << ":5" << false << "";
-        QTest::addRow("no display") << QStringList() << "" << "xcb" << "" << false << "";
+        QTest::addRow("X11, no session bus") << QStringList() << ""
+                                             << ""
+                                             << ":5" << false << "gtk3";
+        QTest::addRow("X11, a bus without portal") << QStringList() << ""
+                                                   << "xcb"
+                                                   << ":5" << true << "gtk3";
+        QTest::addRow("the person's theme") << QStringList() << "qt6ct"
+                                            << ""
+                                            << ":5" << true << "";
+        QTest::addRow("the person's option") << QStringList{"-platformtheme", "qt6ct"} << ""
+                                             << ""
+                                             << ":5" << false << "";
+        QTest::addRow("the person's --option") << QStringList{"--platformtheme", "qt6ct"} << ""
+                                               << ""
+                                               << ":5" << false << "";
+        QTest::addRow("offscreen") << QStringList() << ""
+                                   << "offscreen"
+                                   << ":5" << false << "";
+        QTest::addRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << ""
+                                             << ""
+                                             << ":5" << false << "";
+        QTest::addRow("no display") << QStringList() << ""
+                                    << "xcb"
+                                    << "" << false << "";
     }
 
     void choosesTheThemeForTheDialogs()

@@ -1,13 +1,13 @@
-#include "AppStore.h"
-#include "ModelContainer.h"
-#include "ModelContext.h"
-#include "Persistence.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "Tag.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/Tag.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/ModelContext.h"
+#include "persistence/Persistence.h"
 
 #include <QElapsedTimer>
 #include <QMetaProperty>

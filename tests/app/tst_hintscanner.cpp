@@ -1,5 +1,5 @@
-#include "HintScanner.h"
-#include "Server.h"
+#include "app/HintScanner.h"
+#include "models/Server.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 #include "SessionEndToEnd.h"
 
-#include "AppStore.h"
-#include "KeychainService.h"
 #include "LocalListener.h"
-#include "ProbeRunner.h"
 #include "RealComponent.h"
-#include "SSHCommandBuilder.h"
 #include "SshdFixture.h"
 #include "StoreFixture.h"
+#include "app/AppStore.h"
+#include "app/ProbeRunner.h"
+#include "services/KeychainService.h"
+#include "services/SSHCommandBuilder.h"
 
 #include <QtTest>
 
@@ -36,8 +36,8 @@ class TestJumpHostEndToEnd : public QObject, SessionEndToEnd {
     }
     SshdFixture &sshd(int index) { return *m_sshds.at(index); }
 
-    Server *addServer(const QString &name, const QString &address, int port, const QString &user, AuthMode mode,
-                      Server *jump, const std::optional<QString> &keyPath = std::nullopt)
+    Server *addServer(const QString &name, const QString &address, int port, const QString &user,
+                      AuthMode mode, Server *jump, const std::optional<QString> &keyPath = std::nullopt)
     {
         auto *server = new Server;
         server->setName(name);
@@ -54,12 +54,14 @@ class TestJumpHostEndToEnd : public QObject, SessionEndToEnd {
                       Server *jump)
     {
         return addServer(name, fixture.address(), fixture.port(), user, mode, jump,
-                         mode == AuthMode::keyAgent ? std::optional(fixture.path("client_key")) : std::nullopt);
+                         mode == AuthMode::keyAgent ? std::optional(fixture.path("client_key"))
+                                                    : std::nullopt);
     }
 
     bool savePassword(const Server &server, const QString &password)
     {
-        return KeychainService::save(password, server.id().toString(QUuid::WithoutBraces).toUpper()).hasValue();
+        return KeychainService::save(password, server.id().toString(QUuid::WithoutBraces).toUpper())
+            .hasValue();
     }
 
     std::unique_ptr<TerminalSessionModel> connect(Server *server, const QString &program)
@@ -75,8 +77,8 @@ class TestJumpHostEndToEnd : public QObject, SessionEndToEnd {
     // With its recording script in a folder of its own.
     QString recordingPamStack(const QString &received, bool realPasswords)
     {
-        return SessionEndToEnd::recordingPamStack(folder(QStringLiteral("recorder")) + QStringLiteral(".sh"), received,
-                                                  realPasswords);
+        return SessionEndToEnd::recordingPamStack(folder(QStringLiteral("recorder")) + QStringLiteral(".sh"),
+                                                  received, realPasswords);
     }
 
     static QByteArray readFile(const QString &path)
@@ -121,13 +123,14 @@ private slots:
                                  AuthMode::keyAgent, previous);
             client.otherKnownHosts << sshd(hop).knownHostLine();
         }
-        Server *target = addServer(QStringLiteral("target"), sshd(0), SshdFixture::currentUser(), AuthMode::keyAgent,
-                                   previous);
+        Server *target = addServer(QStringLiteral("target"), sshd(0), SshdFixture::currentUser(),
+                                   AuthMode::keyAgent, previous);
         QCOMPARE(target->jumpChain().size(), hops);
 
         auto session = connect(target, sshd(0).clientProgram(client));
         QVERIFY(session);
-        QVERIFY2(waitForPhase(*session, TerminalSessionModel::Phase::connected), m_view.transcript.constData());
+        QVERIFY2(waitForPhase(*session, TerminalSessionModel::Phase::connected),
+                 m_view.transcript.constData());
         session->send("exit 3\r");
         QVERIFY2(waitForPhase(*session, TerminalSessionModel::Phase::ended), m_view.transcript.constData());
         QCOMPARE(session->exitCode(), std::optional<int>(3));
@@ -149,18 +152,22 @@ private slots:
         const QString received = folder(QStringLiteral("received"));
         REQUIRE_REAL_COMPONENT(startSshd(QStringLiteral("127.0.0.1")));
         REQUIRE_REAL_COMPONENT(startSshd(QStringLiteral("127.0.0.2"), {recordingPamStack(received, true)}));
-        Server *jump = addServer(QStringLiteral("bastion"), sshd(1), account.name(), AuthMode::password, nullptr);
-        Server *target = addServer(QStringLiteral("app"), sshd(0), SshdFixture::currentUser(), AuthMode::keyAgent, jump);
+        Server *jump =
+            addServer(QStringLiteral("bastion"), sshd(1), account.name(), AuthMode::password, nullptr);
+        Server *target =
+            addServer(QStringLiteral("app"), sshd(0), SshdFixture::currentUser(), AuthMode::keyAgent, jump);
         QVERIFY(savePassword(*jump, account.password()));
 
         SshdFixture::Client client;
         client.otherKnownHosts << sshd(1).knownHostLine();
-        client.hostBlocks = QStringLiteral("Host 127.0.0.2\n  PubkeyAuthentication no\n  PasswordAuthentication yes\n"
-                                           "  KbdInteractiveAuthentication no\n  PreferredAuthentications password\n"
-                                           "  NumberOfPasswordPrompts 1\n");
+        client.hostBlocks =
+            QStringLiteral("Host 127.0.0.2\n  PubkeyAuthentication no\n  PasswordAuthentication yes\n"
+                           "  KbdInteractiveAuthentication no\n  PreferredAuthentications password\n"
+                           "  NumberOfPasswordPrompts 1\n");
         auto session = connect(target, sshd(0).clientProgram(client));
         QVERIFY(session);
-        QVERIFY2(waitForPhase(*session, TerminalSessionModel::Phase::connected), m_view.transcript.constData());
+        QVERIFY2(waitForPhase(*session, TerminalSessionModel::Phase::connected),
+                 m_view.transcript.constData());
         QVERIFY2(sshd(1).waitForLog(SshdFixture::forwardedChannel(sshd(0).address(), sshd(0).port())),
                  sshd(1).log().constData());
         QVERIFY(readFile(received).contains(account.password().toUtf8()));
@@ -183,23 +190,25 @@ private slots:
         SshdFixture::ServerOptions jumpOptions{recordingPamStack(received, false)};
         jumpOptions.authenticationMethods = QStringLiteral("publickey,password");
         REQUIRE_REAL_COMPONENT(startSshd(QStringLiteral("127.0.0.2"), jumpOptions));
-        Server *jump = addServer(QStringLiteral("bastion"), sshd(1), SshdFixture::currentUser(), AuthMode::keyAgent,
-                                 nullptr);
+        Server *jump = addServer(QStringLiteral("bastion"), sshd(1), SshdFixture::currentUser(),
+                                 AuthMode::keyAgent, nullptr);
         Server *target = addServer(QStringLiteral("db"), sshd(0), account.name(), AuthMode::password, jump);
         QVERIFY(savePassword(*target, account.password()));
 
         SshdFixture::Client client;
         client.password = true;
         client.otherKnownHosts << sshd(1).knownHostLine();
-        client.hostBlocks = QStringLiteral("Host 127.0.0.2\n  PubkeyAuthentication yes\n  PasswordAuthentication yes\n"
-                                           "  PreferredAuthentications publickey,password\n"
-                                           "  NumberOfPasswordPrompts 1\n");
+        client.hostBlocks =
+            QStringLiteral("Host 127.0.0.2\n  PubkeyAuthentication yes\n  PasswordAuthentication yes\n"
+                           "  PreferredAuthentications publickey,password\n"
+                           "  NumberOfPasswordPrompts 1\n");
         auto session = connect(target, sshd(0).clientProgram(client));
         QVERIFY(session);
         const QByteArray jumpQuestion = SshdFixture::currentUser().toUtf8() + "@127.0.0.2's password: ";
         QVERIFY2(waitForTranscript(jumpQuestion), m_view.transcript.constData());
         session->send("typed-for-the-jump-host\r");
-        QVERIFY2(waitForPhase(*session, TerminalSessionModel::Phase::connected), m_view.transcript.constData());
+        QVERIFY2(waitForPhase(*session, TerminalSessionModel::Phase::connected),
+                 m_view.transcript.constData());
         QVERIFY(!m_view.transcript.contains(account.name().toUtf8() + "@127.0.0.1's password: "));
         QVERIFY2(sshd(1).waitForLog(SshdFixture::forwardedChannel(sshd(0).address(), sshd(0).port())),
                  sshd(1).log().constData());
@@ -218,7 +227,8 @@ private slots:
         LocalListener closed(false); // its port, on 127.0.0.2, where nothing listens
         Server *jump = addServer(QStringLiteral("bastion"), QStringLiteral("127.0.0.2"), closed.port(),
                                  SshdFixture::currentUser(), AuthMode::keyAgent, nullptr);
-        Server *target = addServer(QStringLiteral("app"), sshd(0), SshdFixture::currentUser(), AuthMode::keyAgent, jump);
+        Server *target =
+            addServer(QStringLiteral("app"), sshd(0), SshdFixture::currentUser(), AuthMode::keyAgent, jump);
         auto session = connect(target, sshd(0).clientProgram({}));
         QVERIFY(session);
         QVERIFY2(waitForPhase(*session, TerminalSessionModel::Phase::failed), m_view.transcript.constData());
@@ -255,7 +265,8 @@ private slots:
         for (int hop = 1; hop <= hops; ++hop) {
             REQUIRE_REAL_COMPONENT(startSshd(QStringLiteral("127.0.0.%1").arg(hop + 1)));
             const AuthMode mode = hopLogin == "password" ? AuthMode::password : AuthMode::keyAgent;
-            previous = addServer(QStringLiteral("jump%1").arg(hop), sshd(hop), SshdFixture::currentUser(), mode, previous);
+            previous = addServer(QStringLiteral("jump%1").arg(hop), sshd(hop), SshdFixture::currentUser(),
+                                 mode, previous);
             if (hopLogin == "refused key") // a key of the test that no jump host authorizes
                 previous->setPrivateKeyPath(sshd(hop).path("other_host_key"));
             client.otherKnownHosts << sshd(hop).knownHostLine();
@@ -281,19 +292,22 @@ private slots:
             QVERIFY2(target->lastLatencyMs(), qPrintable(toast));
             QCOMPARE(toast, QStringLiteral("已连通 · %1 ms").arg(*target->lastLatencyMs()));
             QCOMPARE(target->probeRouteText(), QString());
-            QVERIFY2(lastHop.waitForLog(SshdFixture::forwardedChannel(QStringLiteral("127.0.0.1"), targetPort)),
-                     lastHop.log().constData());
+            QVERIFY2(
+                lastHop.waitForLog(SshdFixture::forwardedChannel(QStringLiteral("127.0.0.1"), targetPort)),
+                lastHop.log().constData());
         } else if (expected == "unreachable") {
             QVERIFY(!target->lastLatencyMs());
             QCOMPARE(toast, QStringLiteral("无法连接到 127.0.0.1:%1").arg(targetPort));
             QCOMPARE(target->probeRouteText(), QString());
-            QVERIFY2(lastHop.waitForLog(SshdFixture::forwardedChannel(QStringLiteral("127.0.0.1"), targetPort)),
-                     lastHop.log().constData());
+            QVERIFY2(
+                lastHop.waitForLog(SshdFixture::forwardedChannel(QStringLiteral("127.0.0.1"), targetPort)),
+                lastHop.log().constData());
         } else {
             QVERIFY(target->lastLatencyMs());
             QCOMPARE(target->probeRouteText(), QStringLiteral("经由 jump1 检测"));
             QCOMPARE(toast, QStringLiteral("经由 jump1 检测 · 已连通 · %1 ms").arg(*target->lastLatencyMs()));
-            QVERIFY(!lastHop.log().contains(SshdFixture::forwardedChannel(QStringLiteral("127.0.0.1"), targetPort)));
+            QVERIFY(!lastHop.log().contains(
+                SshdFixture::forwardedChannel(QStringLiteral("127.0.0.1"), targetPort)));
         }
     }
 
@@ -302,9 +316,10 @@ private slots:
     {
         REQUIRE_REAL_COMPONENT(startSshd(QStringLiteral("127.0.0.1")));
         REQUIRE_REAL_COMPONENT(startSshd(QStringLiteral("127.0.0.2")));
-        Server *jump = addServer(QStringLiteral("bastion"), sshd(1), SshdFixture::currentUser(), AuthMode::keyAgent,
-                                 nullptr);
-        Server *target = addServer(QStringLiteral("app"), sshd(0), SshdFixture::currentUser(), AuthMode::keyAgent, jump);
+        Server *jump = addServer(QStringLiteral("bastion"), sshd(1), SshdFixture::currentUser(),
+                                 AuthMode::keyAgent, nullptr);
+        Server *target =
+            addServer(QStringLiteral("app"), sshd(0), SshdFixture::currentUser(), AuthMode::keyAgent, jump);
         SshdFixture::Client client;
         client.otherKnownHosts << sshd(1).knownHostLine();
         const QString bin = folder(QStringLiteral("bin"));
@@ -313,10 +328,12 @@ private slots:
 
         QProcess shell;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("PATH"),
+                           bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
         shell.setProcessEnvironment(environment);
-        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), target->sshCommand() + " echo copied-ok"});
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), target->sshCommand() + " echo copied-ok"});
         QVERIFY(shell.waitForFinished(30000));
         QCOMPARE(shell.readAllStandardOutput(), QByteArray("copied-ok\n"));
         QCOMPARE(shell.exitCode(), 0);
@@ -341,17 +358,19 @@ private slots:
         REQUIRE_REAL_COMPONENT(startSshd(QStringLiteral("127.0.0.1"))); // for its client configuration
         const QString markers = folder(QStringLiteral("markers"));
         QVERIFY(QDir().mkpath(markers));
-        const auto touch = [&markers](int n) { return QStringLiteral("$(touch %1/m%2)").arg(markers).arg(n); };
-        Server *first = addServer(QStringLiteral("first"), QStringLiteral("-h1;touch ") + markers + "/m1", 2201,
-                                  QStringLiteral("-oProxyCommand=touch ") + markers + QStringLiteral("/m2"),
-                                  AuthMode::keyAgent, nullptr,
-                                  QStringLiteral("/k'") + touch(3) + QStringLiteral("'; touch ") + markers + "/m4");
-        Server *second = addServer(QStringLiteral("second"), QStringLiteral("'h2'\"") + touch(5) + "\" %h", 2202,
-                                   QStringLiteral("u2`touch ") + markers + QStringLiteral("/m6`"), AuthMode::keyAgent,
-                                   first);
-        Server *third = addServer(QStringLiteral("third"), QStringLiteral("h3 ") + touch(7) + QStringLiteral("%%p;x"),
-                                  2203, QStringLiteral("u3;touch ") + markers + QStringLiteral("/m8"),
-                                  AuthMode::password, second);
+        const auto touch = [&markers](int n) {
+            return QStringLiteral("$(touch %1/m%2)").arg(markers).arg(n);
+        };
+        Server *first = addServer(
+            QStringLiteral("first"), QStringLiteral("-h1;touch ") + markers + "/m1", 2201,
+            QStringLiteral("-oProxyCommand=touch ") + markers + QStringLiteral("/m2"), AuthMode::keyAgent,
+            nullptr, QStringLiteral("/k'") + touch(3) + QStringLiteral("'; touch ") + markers + "/m4");
+        Server *second = addServer(QStringLiteral("second"), QStringLiteral("'h2'\"") + touch(5) + "\" %h",
+                                   2202, QStringLiteral("u2`touch ") + markers + QStringLiteral("/m6`"),
+                                   AuthMode::keyAgent, first);
+        Server *third = addServer(
+            QStringLiteral("third"), QStringLiteral("h3 ") + touch(7) + QStringLiteral("%%p;x"), 2203,
+            QStringLiteral("u3;touch ") + markers + QStringLiteral("/m8"), AuthMode::password, second);
         Server *target = addServer(QStringLiteral("target"), QStringLiteral("127.0.0.1"), 2204,
                                    SshdFixture::currentUser(), AuthMode::keyAgent, third);
         QVERIFY(m_container->mainContext()->save());
@@ -380,7 +399,8 @@ private slots:
         }
         QVERIFY(process.waitForFinished(30000));
         const QByteArray errors = process.readAllStandardError();
-        QCOMPARE(QDir(markers).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(markers).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
 
         // The record of each hop's ssh, by its destination.
         QMap<QString, QStringList> runs;
@@ -398,10 +418,12 @@ private slots:
             QVERIFY2(!arguments.isEmpty(), errors.constData());
             const qsizetype forward = arguments.indexOf(QStringLiteral("-W"));
             QVERIFY2(forward > 0, qPrintable(arguments.join(" | ")));
-            QCOMPARE(arguments.at(forward + 1), QStringLiteral("[%1]:%2").arg(next->host()).arg(next->port()));
+            QCOMPARE(arguments.at(forward + 1),
+                     QStringLiteral("[%1]:%2").arg(next->host()).arg(next->port()));
             QCOMPARE(arguments.at(arguments.indexOf(QStringLiteral("-p")) + 1), QString::number(hop->port()));
             QCOMPARE(arguments.at(forward + 2), QStringLiteral("--"));
-            QCOMPARE(arguments.at(0), ownPassword ? QStringLiteral("user=") + hop->username() : QStringLiteral("user="));
+            QCOMPARE(arguments.at(0),
+                     ownPassword ? QStringLiteral("user=") + hop->username() : QStringLiteral("user="));
             QCOMPARE(arguments.at(1), ownPassword ? QStringLiteral("ownpid=yes") : QStringLiteral("ownpid="));
         };
         expectHop(third, target, !copied);
@@ -410,7 +432,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QStringList firstArguments = runs.value(first->username() + QLatin1Char('@') + first->host());
-        QCOMPARE(firstArguments.at(firstArguments.indexOf(QStringLiteral("-i")) + 1), *first->privateKeyPath());
+        QCOMPARE(firstArguments.at(firstArguments.indexOf(QStringLiteral("-i")) + 1),
+                 *first->privateKeyPath());
     }
 };
 
@@ -432,15 +455,17 @@ static int fakeSsh(char **argv)
     if (!log.open(QIODevice::Append))
         return 127;
     const bool ownPid = qgetenv("TIDEWICK_SSH_PID") == QByteArray::number(::getpid());
-    const QStringList record = QStringList{QStringLiteral("user=") + qEnvironmentVariable("TIDEWICK_SSH_USER"),
-                                           ownPid ? QStringLiteral("ownpid=yes") : QStringLiteral("ownpid=")} +
-                               arguments + QStringList{QStringLiteral("--end--")};
+    const QStringList record =
+        QStringList{QStringLiteral("user=") + qEnvironmentVariable("TIDEWICK_SSH_USER"),
+                    ownPid ? QStringLiteral("ownpid=yes") : QStringLiteral("ownpid=")} +
+        arguments + QStringList{QStringLiteral("--end--")};
     for (const QString &field : record)
         log.write(field.toLocal8Bit() + '\0');
     log.close();
     QString proxy;
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments.at(i) == QLatin1String("-o") && arguments.at(i + 1).startsWith(QLatin1String("ProxyCommand=")))
+        if (arguments.at(i) == QLatin1String("-o") &&
+            arguments.at(i + 1).startsWith(QLatin1String("ProxyCommand=")))
             proxy = arguments.at(i + 1).mid(qsizetype(sizeof("ProxyCommand=") - 1));
     }
     if (proxy.isEmpty())

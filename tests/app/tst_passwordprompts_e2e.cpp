@@ -1,9 +1,9 @@
 #include "SessionEndToEnd.h"
 
-#include "KeychainService.h"
 #include "RealComponent.h"
 #include "SshdFixture.h"
 #include "StoreFixture.h"
+#include "services/KeychainService.h"
 
 #include <QtTest>
 
@@ -57,7 +57,8 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString received = folder + QStringLiteral("/received");
         SshdFixture jump;
-        REQUIRE_REAL_COMPONENT(jump.start(folder, {recordingPamStack(folder + QStringLiteral("/record.sh"), received, false)}));
+        REQUIRE_REAL_COMPONENT(
+            jump.start(folder, {recordingPamStack(folder + QStringLiteral("/record.sh"), received, false)}));
         SshdFixture target;
         REQUIRE_REAL_COMPONENT(target.start(m_environment->path(QStringLiteral("target"))));
         Server *server = passwordServer(account, target.port());
@@ -77,7 +78,8 @@ private slots:
         const QByteArray question = account.name().toUtf8() + "@127.0.0.1's password: ";
         QVERIFY2(waitForTranscript(question), m_view.transcript.constData());
         session.send("typed-for-the-jump-host\r");
-        QVERIFY2(waitForPhase(session, TerminalSessionModel::Phase::connected), m_view.transcript.constData());
+        QVERIFY2(waitForPhase(session, TerminalSessionModel::Phase::connected),
+                 m_view.transcript.constData());
         QCOMPARE(m_view.transcript.count(question), 1); // the server's own prompt was answered quietly
 
         QFile record(received);
@@ -98,12 +100,12 @@ private slots:
         ThrowawayAccount account;
         REQUIRE_REAL_COMPONENT(account.create());
         SshdFixture sshd;
-        REQUIRE_REAL_COMPONENT(sshd.start(
-            m_environment->path(QStringLiteral("pam")),
-            {QStringLiteral("auth required pam_echo.so Your password expires in 3 days.\n"
-                            "auth required pam_unix.so\naccount required pam_permit.so\n"
-                            "session required pam_permit.so\npassword required pam_deny.so\n"),
-             true}));
+        REQUIRE_REAL_COMPONENT(
+            sshd.start(m_environment->path(QStringLiteral("pam")),
+                       {QStringLiteral("auth required pam_echo.so Your password expires in 3 days.\n"
+                                       "auth required pam_unix.so\naccount required pam_permit.so\n"
+                                       "session required pam_permit.so\npassword required pam_deny.so\n"),
+                        true}));
         Server *server = passwordServer(account, sshd.port());
         QVERIFY(server);
 
@@ -114,9 +116,11 @@ private slots:
         session.setProgram(sshd.clientProgram(client));
         session.attach(&m_view);
 
-        QVERIFY2(waitForTranscript("Your password expires in 3 days.\r\nPassword: "), m_view.transcript.constData());
+        QVERIFY2(waitForTranscript("Your password expires in 3 days.\r\nPassword: "),
+                 m_view.transcript.constData());
         session.send(account.password().toUtf8() + "\r");
-        QVERIFY2(waitForPhase(session, TerminalSessionModel::Phase::connected), m_view.transcript.constData());
+        QVERIFY2(waitForPhase(session, TerminalSessionModel::Phase::connected),
+                 m_view.transcript.constData());
         QVERIFY2(!m_view.transcript.contains(account.password().toUtf8()), m_view.transcript.constData());
         session.send("exit 3\r");
         QVERIFY2(waitForPhase(session, TerminalSessionModel::Phase::ended), m_view.transcript.constData());

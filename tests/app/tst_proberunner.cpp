@@ -1,8 +1,8 @@
-#include "AppStore.h"
 #include "LocalListener.h"
-#include "ProbeRunner.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "app/AppStore.h"
+#include "app/ProbeRunner.h"
 
 #include <QtTest>
 

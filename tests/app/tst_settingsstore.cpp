@@ -1,7 +1,7 @@
-#include "Preferences.h"
 #include "RealComponent.h"
-#include "SettingsStore.h"
 #include "TestEnvironment.h"
+#include "app/Preferences.h"
+#include "app/SettingsStore.h"
 
 #include <QFile>
 #include <QJsonDocument>

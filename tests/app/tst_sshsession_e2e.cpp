@@ -3,8 +3,8 @@
 #include "RecordingTerminalSurface.h"
 #include "SshdFixture.h"
 #include "StoreFixture.h"
-#include "TerminalSessionModel.h"
 #include "TestEnvironment.h"
+#include "app/TerminalSessionModel.h"
 
 #include <QtTest>
 

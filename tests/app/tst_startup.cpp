@@ -1,6 +1,6 @@
-#include "BackupService.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "services/BackupService.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -50,9 +50,12 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("--help") << "--help" << "用法：tidewick";
-        QTest::addRow("-h") << "-h" << "tidewick export 文件";
-        QTest::addRow("--version") << "--version" << "tidewick 0.";
+        QTest::addRow("--help") << "--help"
+                                << "用法：tidewick";
+        QTest::addRow("-h") << "-h"
+                            << "tidewick export 文件";
+        QTest::addRow("--version") << "--version"
+                                   << "tidewick 0.";
     }
     void helpAndVersionPrintWithoutADisplay()
     {
@@ -76,8 +79,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::addRow("damaged file") << "damaged" << "数据库文件已损坏";
-        QTest::addRow("newer schema") << "newer" << "数据库由更新版本的 Tidewick 创建（数据版本 9）";
+        QTest::addRow("damaged file") << "damaged"
+                                      << "数据库文件已损坏";
+        QTest::addRow("newer schema") << "newer"
+                                      << "数据库由更新版本的 Tidewick 创建（数据版本 9）";
     }
     void unopenableStoreEndsWithAMessage()
     {
@@ -113,7 +118,7 @@ private slots:
         {
             auto container = openStore(path);
             QVERIFY(container);
-            auto *session = new SessionRecord;  // left open by a crash
+            auto *session = new SessionRecord; // left open by a crash
             session->setServer(new Server);
             container->mainContext()->insert(session);
             QVERIFY(container->mainContext()->save());
@@ -147,7 +152,8 @@ private slots:
         }
         BackupDocument document;
         document.exportedAt = QDateTime::currentDateTimeUtc();
-        for (const QString &name : {QStringLiteral("导入-1"), QStringLiteral("导入-2"), QStringLiteral("导入-3")}) {
+        for (const QString &name :
+             {QStringLiteral("导入-1"), QStringLiteral("导入-2"), QStringLiteral("导入-3")}) {
             ServerDTO server;
             server.id = QUuid::createUuid();
             server.name = name;
@@ -177,7 +183,8 @@ private slots:
 
         QProcess import;
         import.setProcessEnvironment(headless(environment));
-        import.start(QStringLiteral(TIDEWICK_BINARY), {QStringLiteral("import"), backup, QStringLiteral("--yes")});
+        import.start(QStringLiteral(TIDEWICK_BINARY),
+                     {QStringLiteral("import"), backup, QStringLiteral("--yes")});
         QVERIFY(import.waitForFinished(30000));
         QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
         const bool shown = awaitLine(app, "servers 4", 2000);

@@ -1,7 +1,7 @@
 #include "RecordingTerminalSurface.h"
 #include "StoreFixture.h"
-#include "TerminalSessionModel.h"
 #include "TestEnvironment.h"
+#include "app/TerminalSessionModel.h"
 
 #include <QtTest>
 
@@ -180,10 +180,11 @@ private slots:
     // The remote shell's own output is no reason for a hint.
     void noHintsOnceConnected()
     {
-        auto session = model(QByteArray(remoteShell) +
-                             "printf 'Welcome\\r\\n'\nread line\n"
-                             "printf \"ls: cannot access 'x': No such file or directory\\r\\nPermission denied\\r\\n\"\n"
-                             "exit 0");
+        auto session =
+            model(QByteArray(remoteShell) +
+                  "printf 'Welcome\\r\\n'\nread line\n"
+                  "printf \"ls: cannot access 'x': No such file or directory\\r\\nPermission denied\\r\\n\"\n"
+                  "exit 0");
         QVERIFY(waitForPhase(*session, TerminalSessionModel::Phase::connected));
         session->send("\n");
         QVERIFY(waitForPhase(*session, TerminalSessionModel::Phase::ended));

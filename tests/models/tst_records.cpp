@@ -1,15 +1,15 @@
-#include "AuthMode.h"
-#include "Server.h"
-#include "ServerEnvironment.h"
-#include "ServerGroup.h"
-#include "SessionEndReason.h"
-#include "SessionRecord.h"
-#include "Tag.h"
+#include "models/AuthMode.h"
+#include "models/Server.h"
+#include "models/ServerEnvironment.h"
+#include "models/ServerGroup.h"
+#include "models/SessionEndReason.h"
+#include "models/SessionRecord.h"
+#include "models/Tag.h"
 
 #include <QSignalSpy>
 
-#include <map>
 #include <QtTest>
+#include <map>
 
 class TestRecords : public QObject {
     Q_OBJECT
@@ -103,7 +103,8 @@ private slots:
         QTest::addColumn<ConnectionState>("state");
         QTest::addColumn<QString>("latencyText");
         QTest::addRow("never probed") << false << QVariant() << ConnectionState::unknown << "未检测";
-        QTest::addRow("never probed, stray latency") << false << QVariant(12) << ConnectionState::unknown << "未检测";
+        QTest::addRow("never probed, stray latency")
+            << false << QVariant(12) << ConnectionState::unknown << "未检测";
         QTest::addRow("probe failed") << true << QVariant() << ConnectionState::offline << "不可达";
         QTest::addRow("0 ms") << true << QVariant(0) << ConnectionState::online << "0 ms";
         QTest::addRow("300 ms is online") << true << QVariant(300) << ConnectionState::online << "300 ms";
@@ -202,11 +203,13 @@ private slots:
         QTest::addRow("another server") << QStringList{} << QChar('b') << true;
         QTest::addRow("itself") << QStringList{} << QChar('a') << false;
         QTest::addRow("a server that jumps through it") << QStringList{"b>a"} << QChar('b') << false;
-        QTest::addRow("a server whose chain passes through it") << QStringList{"c>b", "b>a"} << QChar('c') << false;
+        QTest::addRow("a server whose chain passes through it")
+            << QStringList{"c>b", "b>a"} << QChar('c') << false;
         QTest::addRow("a chain of four more hops") << QStringList{"b>c", "c>d", "d>e"} << QChar('b') << true;
-        QTest::addRow("a chain that would be six hops") << QStringList{"b>c", "c>d", "d>e", "e>f", "f>g"} << QChar('b')
-                                                        << false;
-        QTest::addRow("a candidate caught in a cycle of its own") << QStringList{"b>c", "c>b"} << QChar('b') << false;
+        QTest::addRow("a chain that would be six hops")
+            << QStringList{"b>c", "c>d", "d>e", "e>f", "f>g"} << QChar('b') << false;
+        QTest::addRow("a candidate caught in a cycle of its own")
+            << QStringList{"b>c", "c>b"} << QChar('b') << false;
     }
     void canJumpThrough()
     {

@@ -1,7 +1,7 @@
-#include "BackupImportRun.h"
-#include "BackupService.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "services/BackupImportRun.h"
+#include "services/BackupService.h"
 
 #include <QProcess>
 
@@ -234,7 +234,8 @@ private slots:
         auto container = openStore(path);
         auto servers = container->mainContext()->fetch<Server>();
         QCOMPARE(servers->size(), 1 + importedServers);
-        QCOMPARE(queryInteger(path, "SELECT count(*) FROM sessionRecords"), importedServers * sessionsPerImportedServer);
+        QCOMPARE(queryInteger(path, "SELECT count(*) FROM sessionRecords"),
+                 importedServers * sessionsPerImportedServer);
         for (Server *server : *servers) {
             if (server->name() != QStringLiteral("已有")) {
                 QCOMPARE(server->sessions().size(), sessionsPerImportedServer);

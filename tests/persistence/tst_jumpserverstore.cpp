@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
-#include "TidewickMigrationPlan.h"
+#include "persistence/TidewickMigrationPlan.h"
 
 #include <QtTest>
 
@@ -218,8 +218,10 @@ private slots:
             web->setJumpServer(named(context, QStringLiteral("堡垒机")));
             QVERIFY(context->save());
         }
-        QCOMPARE(queryInteger(m_path, "PRAGMA user_version"), qint64(TidewickMigrationPlan::current().number));
-        QCOMPARE(queryInteger(m_path, "SELECT count(*) FROM sqlite_schema WHERE name = 'serversByJumpServer'"), 1);
+        QCOMPARE(queryInteger(m_path, "PRAGMA user_version"),
+                 qint64(TidewickMigrationPlan::current().number));
+        QCOMPARE(
+            queryInteger(m_path, "SELECT count(*) FROM sqlite_schema WHERE name = 'serversByJumpServer'"), 1);
         auto container = openStore(m_path);
         QVERIFY(container);
         QCOMPARE(links(container->mainContext()), QStringLiteral("web-01>堡垒机"));

@@ -1,6 +1,6 @@
-#include "LiveQuery.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "persistence/LiveQuery.h"
 
 #include <QAbstractItemModelTester>
 
@@ -125,7 +125,7 @@ private slots:
         query.setRecordTypeName(QStringLiteral("Server"));
         query.setSortKey(QStringLiteral("name"));
         query.setAscending(false);
-        QCOMPARE(query.count(), 0);  // nothing is fetched before the component is complete
+        QCOMPARE(query.count(), 0); // nothing is fetched before the component is complete
         query.componentComplete();
         QCOMPARE(names(query), (QStringList{"y", "x"}));
         query.setFilterKey(QStringLiteral("name"));

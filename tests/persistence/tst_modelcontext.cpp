@@ -38,8 +38,9 @@ private slots:
         QVERIFY(container);
         ModelContext *context = container->mainContext();
 
-        auto *group = new ServerGroup(QUuid::createUuid(), QStringLiteral("生产环境"), 7,
-                                      withOptionals ? std::optional<QString>(QStringLiteral("#FF6B5E")) : std::nullopt);
+        auto *group =
+            new ServerGroup(QUuid::createUuid(), QStringLiteral("生产环境"), 7,
+                            withOptionals ? std::optional<QString>(QStringLiteral("#FF6B5E")) : std::nullopt);
         auto *web = new Tag(QUuid::createUuid(), QStringLiteral("网页"));
         auto *db = new Tag(QUuid::createUuid(), QStringLiteral("db"));
         auto *server = new Server;
@@ -76,7 +77,7 @@ private slots:
         }
         session->setEndReasonRaw(QStringLiteral("userClosed"));
         session->setServer(server);
-        context->insert(server);  // group, tags and the session come with it
+        context->insert(server); // group, tags and the session come with it
         QVERIFY(context->save());
 
         container = reopen(container);
@@ -118,7 +119,7 @@ private slots:
         QCOMPARE(loaded->group()->colorHex().has_value(), withOptionals);
         QCOMPARE(loaded->group()->servers(), QList<Server *>{loaded});
         QCOMPARE(loaded->tags().size(), 2);
-        QCOMPARE(loaded->tags()[0]->name(), QStringLiteral("db"));  // stored order is kept
+        QCOMPARE(loaded->tags()[0]->name(), QStringLiteral("db")); // stored order is kept
         QCOMPARE(loaded->tags()[1]->name(), QStringLiteral("网页"));
 
         const QList<SessionRecord *> sessions = loaded->sessions();
@@ -204,7 +205,7 @@ private slots:
         QCOMPARE(servers->size(), 1);
         context->remove(servers->first());
         auto open = context->fetch<SessionRecord>();
-        QCOMPARE(open->size(), 1);  // gone from fetches before the save
+        QCOMPARE(open->size(), 1); // gone from fetches before the save
         QVERIFY(context->save());
         QCOMPARE(queryInteger(m_path, "SELECT count(*) FROM sessionRecords"), 1);
         QCOMPARE(queryInteger(m_path, "SELECT count(*) FROM servers"), 1);
@@ -310,7 +311,7 @@ private slots:
         // The discarded record goes later, from the event loop, never under a caller's feet.
         QVERIFY(insertedGuard);
         QTRY_VERIFY(!insertedGuard);
-        QVERIFY(context->save());  // nothing left to write
+        QVERIFY(context->save()); // nothing left to write
         container = reopen(container);
         QCOMPARE(container->mainContext()->fetch<Server>()->size(), 2);
     }
@@ -375,7 +376,8 @@ private slots:
         auto *fresh = new SessionRecord;
         fresh->setServer(context->fetch<Server>()->first());
         context->insert(fresh);
-        open = context->fetch<SessionRecord>({Predicate::isAbsent("endedAt"), SortKey{"startedAt", false}, {}});
+        open =
+            context->fetch<SessionRecord>({Predicate::isAbsent("endedAt"), SortKey{"startedAt", false}, {}});
         QCOMPARE(open->size(), 2);
         QVERIFY(open->contains(fresh));
         QVERIFY(!open->contains(closedLater));
@@ -393,7 +395,8 @@ private slots:
         QVERIFY(context->save());
 
         container = reopen(container);
-        QVERIFY(executeSql(m_path, "DELETE FROM sessionRecords WHERE pk = (SELECT min(pk) FROM sessionRecords)"));
+        QVERIFY(
+            executeSql(m_path, "DELETE FROM sessionRecords WHERE pk = (SELECT min(pk) FROM sessionRecords)"));
         Server *loaded = container->mainContext()->fetch<Server>()->first();
         QCOMPARE(loaded->sessions().size(), 2);
         auto *added = new SessionRecord;

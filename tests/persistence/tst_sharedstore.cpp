@@ -1,6 +1,6 @@
-#include "LiveQuery.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "persistence/LiveQuery.h"
 
 // One store file written by two processes at once: the window and the command line. Each side is a
 // container of its own on the same file, as a second process would open it.
@@ -170,8 +170,8 @@ private slots:
         QTest::newRow("shown before") << true << QString() << QString() << other << 1 << other;
         QTest::newRow("own note edit kept") << true << own << QString() << own << 0 << own;
         QTest::newRow("own note edit of an unread note kept") << false << own << QString() << own << 0 << own;
-        QTest::newRow("other field saved, note not read") << false << QString() << QStringLiteral("改了名") << other
-                                                           << 0 << other;
+        QTest::newRow("other field saved, note not read")
+            << false << QString() << QStringLiteral("改了名") << other << 0 << other;
     }
 
     void lazilyLoadedNoteIsTheSavedOne()

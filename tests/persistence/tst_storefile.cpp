@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
-#include "TidewickMigrationPlan.h"
+#include "persistence/TidewickMigrationPlan.h"
 
 #include <QFileInfo>
 
@@ -139,10 +139,13 @@ private slots:
         QVERIFY(openStore(path));
         const QByteArray twice = "11111111-2222-3333-4444-555555555555";
         const QByteArray sql =
-            "DROP INDEX serverGroupsById; DROP INDEX tagsById; DROP INDEX serversById; DROP INDEX sessionRecordsById;"
-            "INSERT INTO serverGroups (pk, id, name, sortIndex) VALUES (1, 'ID', '生产', 0), (2, 'ID', '生产', 0);"
+            "DROP INDEX serverGroupsById; DROP INDEX tagsById; DROP INDEX serversById; DROP INDEX "
+            "sessionRecordsById;"
+            "INSERT INTO serverGroups (pk, id, name, sortIndex) VALUES (1, 'ID', '生产', 0), (2, 'ID', "
+            "'生产', 0);"
             "INSERT INTO tags (pk, id, name) VALUES (1, 'ID', 'db'), (2, 'ID', 'db');"
-            "INSERT INTO servers (pk, id, name, host, domain, port, username, environmentRaw, authModeRaw, notes,"
+            "INSERT INTO servers (pk, id, name, host, domain, port, username, environmentRaw, authModeRaw, "
+            "notes,"
             " owner, osVersion, region, createdAt, updatedAt, groupPk) VALUES"
             " (1, 'ID', 'web', 'h', '', 22, 'u', 'dev', 'password', '', '', '', '', 0, 0, 1),"
             " (2, 'ID', 'web', 'h', '', 22, 'u', 'dev', 'password', '', '', '', '', 0, 0, 2);"
@@ -160,7 +163,9 @@ private slots:
             };
             QCOMPARE(queryText(path, sql("SELECT id FROM TABLE WHERE pk = 1")), QString::fromLatin1(twice));
             QCOMPARE(queryInteger(path, sql("SELECT count(DISTINCT id) = count(*) FROM TABLE")), 1);
-            QCOMPARE(queryInteger(path, sql("SELECT count(*) FROM TABLE WHERE id GLOB '*[a-z]*' OR length(id) != 36")), 0);
+            QCOMPARE(queryInteger(
+                         path, sql("SELECT count(*) FROM TABLE WHERE id GLOB '*[a-z]*' OR length(id) != 36")),
+                     0);
             QVERIFY2(!executeSql(path, sql("UPDATE TABLE SET id = 'ID' WHERE pk = 2")), table);
         }
         QCOMPARE(queryInteger(path, "SELECT count(*) FROM sessionRecords"), 3);

@@ -1,5 +1,5 @@
-#include "AskPassInstaller.h"
 #include "TestEnvironment.h"
+#include "services/AskPassInstaller.h"
 
 #include <QtTest>
 

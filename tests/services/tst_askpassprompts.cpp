@@ -1,10 +1,10 @@
 #include "PrivateKeyring.h"
 
-#include "AskPassInstaller.h"
-#include "KeychainService.h"
-#include "PTYSession.h"
 #include "RealComponent.h"
 #include "TestEnvironment.h"
+#include "services/AskPassInstaller.h"
+#include "services/KeychainService.h"
+#include "services/PTYSession.h"
 
 #include <QtTest>
 
@@ -53,7 +53,8 @@ private slots:
         QTest::addColumn<bool>("askedBySessionSsh");
         QTest::addColumn<QString>("promptKind");
         QTest::addColumn<Answer>("answer");
-        QTest::addRow("its ssh's password prompt") << "deploy@db.example's password: " << true << "" << Answer::keyring;
+        QTest::addRow("its ssh's password prompt")
+            << "deploy@db.example's password: " << true << "" << Answer::keyring;
         QTest::addRow("its ssh's keyboard-interactive password prompt")
             << "(deploy@db.example) Password: " << true << "" << Answer::keyring;
         QTest::addRow("the same prompt from another process (a jump host's ssh)")
@@ -61,24 +62,27 @@ private slots:
         QTest::addRow("another user") << "root@db.example's password: " << true << "" << Answer::typedHidden;
         QTest::addRow("a user whose name starts like the server's")
             << "deployer@db.example's password: " << true << "" << Answer::typedHidden;
-        QTest::addRow("another host") << "deploy@jump.example's password: " << true << ""
-                                      << Answer::typedHidden;
+        QTest::addRow("another host")
+            << "deploy@jump.example's password: " << true << "" << Answer::typedHidden;
         QTest::addRow("a message before the password prompt")
             << "(deploy@db.example) Your password expires in 3 days.\nPassword: " << true << ""
             << Answer::typedHidden;
-        QTest::addRow("current password") << "(deploy@db.example) Current password: " << true << ""
-                                          << Answer::typedHidden;
-        QTest::addRow("new password") << "(deploy@db.example) New password: " << true << "" << Answer::typedHidden;
-        QTest::addRow("one-time code") << "(deploy@db.example) Verification code: " << true << ""
-                                       << Answer::typedHidden;
-        QTest::addRow("security key PIN") << "Enter PIN for ED25519-SK key /home/deploy/.ssh/id_ed25519_sk: "
-                                          << true << "" << Answer::typedHidden;
+        QTest::addRow("current password")
+            << "(deploy@db.example) Current password: " << true << "" << Answer::typedHidden;
+        QTest::addRow("new password")
+            << "(deploy@db.example) New password: " << true << "" << Answer::typedHidden;
+        QTest::addRow("one-time code")
+            << "(deploy@db.example) Verification code: " << true << "" << Answer::typedHidden;
+        QTest::addRow("security key PIN")
+            << "Enter PIN for ED25519-SK key /home/deploy/.ssh/id_ed25519_sk: " << true << ""
+            << Answer::typedHidden;
         QTest::addRow("key passphrase") << "Enter passphrase for key '/home/deploy/.ssh/id_ed25519': " << true
                                         << "" << Answer::typedHidden;
-        QTest::addRow("new host key") << "The authenticity of host 'db.example (192.0.2.7)' can't be established.\n"
-                                         "ED25519 key fingerprint is SHA256:abc.\n"
-                                         "Are you sure you want to continue connecting (yes/no/[fingerprint])? "
-                                      << true << "" << Answer::typedShown;
+        QTest::addRow("new host key")
+            << "The authenticity of host 'db.example (192.0.2.7)' can't be established.\n"
+               "ED25519 key fingerprint is SHA256:abc.\n"
+               "Are you sure you want to continue connecting (yes/no/[fingerprint])? "
+            << true << "" << Answer::typedShown;
         QTest::addRow("a confirmation that looks like the password prompt")
             << "deploy@db.example's password: " << true << "confirm" << Answer::typedShown;
     }
@@ -89,29 +93,34 @@ private slots:
         QFETCH(QString, promptKind);
         QFETCH(Answer, answer);
 
-        const QString answerFile = m_environment->path(QStringLiteral("answer-%1").arg(QTest::currentDataTag()));
-        QMap<QString, QString> environment{{"SSH_ASKPASS_REQUIRE", "force"},
-                                           {"TIDEWICK_ACCOUNT", m_account},
-                                           {"TIDEWICK_SSH_USER", "deploy"},
-                                           {"TIDEWICK_SSH_HOST", "db.example"},
-                                           // The script's parent is this process, as ssh is the
-                                           // parent of its askpass; or someone else.
-                                           {"TIDEWICK_SSH_PID", QString::number(askedBySessionSsh ? ::getpid() : 1)}};
+        const QString answerFile =
+            m_environment->path(QStringLiteral("answer-%1").arg(QTest::currentDataTag()));
+        QMap<QString, QString> environment{
+            {"SSH_ASKPASS_REQUIRE", "force"},
+            {"TIDEWICK_ACCOUNT", m_account},
+            {"TIDEWICK_SSH_USER", "deploy"},
+            {"TIDEWICK_SSH_HOST", "db.example"},
+            // The script's parent is this process, as ssh is the
+            // parent of its askpass; or someone else.
+            {"TIDEWICK_SSH_PID", QString::number(askedBySessionSsh ? ::getpid() : 1)}};
         if (!promptKind.isEmpty())
             environment.insert("SSH_ASKPASS_PROMPT", promptKind);
         // The shell replaces itself with the script, so this process stays the script's parent;
         // standard output goes to a file, as ssh reads the answer from a pipe.
-        const QStringList arguments{"/bin/sh", "-c", "exec \"$0\" \"$1\" >\"$2\"", m_script, prompt, answerFile};
+        const QStringList arguments{"/bin/sh", "-c",   "exec \"$0\" \"$1\" >\"$2\"",
+                                    m_script,  prompt, answerFile};
         QByteArray terminal;
         bool ended = false;
         QObject receiver; // what the reader thread hands over dies with this test function
         auto session = PTYSession::start(
             SSHLaunchConfiguration{arguments.front(), arguments, environment}, 80, 24,
             [&](QByteArray chunk) {
-                QMetaObject::invokeMethod(&receiver, [&terminal, chunk] { terminal += chunk; }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &receiver, [&terminal, chunk] { terminal += chunk; }, Qt::QueuedConnection);
             },
             [&](std::optional<int>) {
-                QMetaObject::invokeMethod(&receiver, [&ended] { ended = true; }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &receiver, [&ended] { ended = true; }, Qt::QueuedConnection);
             });
         QVERIFY(session);
 
@@ -138,7 +147,6 @@ private slots:
         }
     }
 };
-
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,5 @@
-#include "BackupService.h"
-#include "FlatSessionReader.h"
+#include "services/BackupService.h"
+#include "services/FlatSessionReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
-#include "BackupImportRun.h"
-#include "BackupService.h"
 #include "StoreDump.h"
 #include "TestEnvironment.h"
+#include "services/BackupImportRun.h"
+#include "services/BackupService.h"
 
 // Export from and import into a real store file: the round trip, how a plan reuses groups and
 // tags and skips servers by name, identifier collisions, and that a failed import leaves the store
@@ -312,8 +312,10 @@ private slots:
         QVERIFY(context.save());
         BackupDocument document;
         for (int i = 0; i < inFile.size(); ++i) {
-            const QByteArray server = QStringLiteral("00000000-0000-0000-0000-0000000000%1").arg(i + 10).toLatin1();
-            const QByteArray session = QStringLiteral("00000000-0000-0000-0000-0000000001%1").arg(i + 10).toLatin1();
+            const QByteArray server =
+                QStringLiteral("00000000-0000-0000-0000-0000000000%1").arg(i + 10).toLatin1();
+            const QByteArray session =
+                QStringLiteral("00000000-0000-0000-0000-0000000001%1").arg(i + 10).toLatin1();
             document.servers << serverDTO(server.constData(), inFile[i]);
             document.sessions << sessionDTO(session.constData(), server.constData());
         }
@@ -396,7 +398,8 @@ private slots:
         addServer(*store->mainContext(), QStringLiteral("web"));
         QVERIFY(store->mainContext()->save());
 
-        const BackupService::ImportPlan plan = BackupService::makePlan(document, all<Server>(*store->mainContext()));
+        const BackupService::ImportPlan plan =
+            BackupService::makePlan(document, all<Server>(*store->mainContext()));
         QCOMPARE(plan.directServers, direct);
         QCOMPARE(BackupService::confirmationMessage(plan).contains(
                      QStringLiteral("%1 台服务器的跳板机不在备份中，将直接连接。").arg(direct)),
@@ -442,7 +445,8 @@ private slots:
         QVERIFY(document);
         const QByteArray json = BackupService::encode(*document);
         QCOMPARE(json.count("\"jumpServerID\""), 1);
-        QVERIFY(json.contains("\"jumpServerID\": \"" + jump->id().toString(QUuid::WithoutBraces).toUpper().toLatin1() + '"'));
+        QVERIFY(json.contains("\"jumpServerID\": \"" +
+                              jump->id().toString(QUuid::WithoutBraces).toUpper().toLatin1() + '"'));
         auto decoded = BackupService::decode(json);
         QVERIFY(decoded);
         auto target = openStore(storePath("target"));

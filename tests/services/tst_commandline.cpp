@@ -1,8 +1,8 @@
-#include "BackupService.h"
 #include "RealComponent.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
-#include "TidewickMigrationPlan.h"
+#include "persistence/TidewickMigrationPlan.h"
+#include "services/BackupService.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -342,8 +342,9 @@ private slots:
                 servers << serverDTO(QStringLiteral("%1-%2").arg(prefix).arg(i));
             files << writeBackup(prefix + QStringLiteral(".json"), servers, 20);
         }
-        const QList<Outcome> outcomes = tidewicksAtOnce({{QStringLiteral("import"), files[0], QStringLiteral("--yes")},
-                                                         {QStringLiteral("import"), files[1], QStringLiteral("--yes")}});
+        const QList<Outcome> outcomes =
+            tidewicksAtOnce({{QStringLiteral("import"), files[0], QStringLiteral("--yes")},
+                             {QStringLiteral("import"), files[1], QStringLiteral("--yes")}});
         QCOMPARE(outcomes.size(), 2);
         for (const Outcome &outcome : outcomes)
             QVERIFY2(outcome.status == 0, qPrintable(outcome.err));
@@ -359,13 +360,16 @@ private slots:
             m_environment = std::make_unique<TestEnvironment>();
             const QString first = writeBackup(QStringLiteral("甲.json"), {serverDTO(QStringLiteral("甲"))});
             const QString second = writeBackup(QStringLiteral("乙.json"), {serverDTO(QStringLiteral("乙"))});
-            const QList<Outcome> outcomes = tidewicksAtOnce({{QStringLiteral("import"), first, QStringLiteral("--yes")},
-                                                             {QStringLiteral("import"), second, QStringLiteral("--yes")}});
+            const QList<Outcome> outcomes =
+                tidewicksAtOnce({{QStringLiteral("import"), first, QStringLiteral("--yes")},
+                                 {QStringLiteral("import"), second, QStringLiteral("--yes")}});
             QCOMPARE(outcomes.size(), 2);
             for (const Outcome &outcome : outcomes)
-                QVERIFY2(outcome.status == 0, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(outcome.err)));
+                QVERIFY2(outcome.status == 0,
+                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(outcome.err)));
             QCOMPARE(queryText(storePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
-            QCOMPARE(queryInteger(storePath(), "PRAGMA user_version"), TidewickMigrationPlan::current().number);
+            QCOMPARE(queryInteger(storePath(), "PRAGMA user_version"),
+                     TidewickMigrationPlan::current().number);
             QCOMPARE(queryInteger(storePath(), "SELECT count(DISTINCT name) FROM servers"), 2);
             QCOMPARE(serverCount(), 2);
         }
@@ -390,7 +394,8 @@ private slots:
                 document.sessions.append({QUuid::createUuid(), document.exportedAt, document.exportedAt, 0, 0,
                                           QStringLiteral("exited"), server.id});
             }
-            const QStringList import{QStringLiteral("import"), writeBackup(QStringLiteral("备份.json"), document),
+            const QStringList import{QStringLiteral("import"),
+                                     writeBackup(QStringLiteral("备份.json"), document),
                                      QStringLiteral("--yes")};
             const QList<Outcome> outcomes = tidewicksAtOnce({import, import});
             QCOMPARE(outcomes.size(), 2);
@@ -462,9 +467,10 @@ private slots:
 
         const Outcome outcome = tidewick({QStringLiteral("import-ssh-config"), QStringLiteral("--yes")});
         QCOMPARE(outcome.status, 0);
-        QCOMPARE(outcome.out,
-                 QStringLiteral("db\tdeploy@10.0.0.7 · 2222\t~/.ssh/id_db\napp\tdeploy@10.0.0.8 · 22\t经由 db\n"
-                                "已有 1 台相同的服务器，将跳过。\n新增 2 台，跳过 1 台\n"));
+        QCOMPARE(
+            outcome.out,
+            QStringLiteral("db\tdeploy@10.0.0.7 · 2222\t~/.ssh/id_db\napp\tdeploy@10.0.0.8 · 22\t经由 db\n"
+                           "已有 1 台相同的服务器，将跳过。\n新增 2 台，跳过 1 台\n"));
         QCOMPARE(serverCount(), 3);
     }
 };

@@ -1,5 +1,5 @@
-#include "ConnectionHints.h"
-#include "Server.h"
+#include "models/Server.h"
+#include "services/ConnectionHints.h"
 
 #include <QtTest>
 
@@ -60,7 +60,8 @@ private slots:
                "kex_exchange_identification: Connection closed by remote host\r\n"
             << "跳板机「edge」：" + refused;
         QTest::addRow("password hop denied, with its own mode")
-            << "root@10.1.0.2: Permission denied (password).\r\n" << "跳板机「bastion」：认证被拒绝。请检查已保存的密码。";
+            << "root@10.1.0.2: Permission denied (password).\r\n"
+            << "跳板机「bastion」：认证被拒绝。请检查已保存的密码。";
         QTest::addRow("hop not resolved")
             << "ssh: Could not resolve hostname 10.1.0.1: Name or service not known\r\n"
             << "跳板机「edge」：无法解析主机名，请检查主机地址或 DNS。";
@@ -70,7 +71,8 @@ private slots:
         QTest::addRow("same host, another port: the target's")
             << "ssh: connect to host 10.1.0.1 port 2200: Connection refused" << refused;
         QTest::addRow("refused through the last hop: the target's")
-            << "channel 0: open failed: connect failed: Connection refused\r\nstdio forwarding failed" << refused;
+            << "channel 0: open failed: connect failed: Connection refused\r\nstdio forwarding failed"
+            << refused;
     }
     void messageThroughJumpHosts()
     {

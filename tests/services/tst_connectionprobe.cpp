@@ -1,5 +1,5 @@
-#include "ConnectionProbe.h"
 #include "LocalListener.h"
+#include "services/ConnectionProbe.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "KeychainService.h"
 #include "TestEnvironment.h"
+#include "services/KeychainService.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 #include "PrivateKeyring.h"
 
-#include "KeychainService.h"
 #include "RealComponent.h"
 #include "RecordingTerminalSurface.h"
 #include "SshdFixture.h"
 #include "StoreFixture.h"
-#include "TerminalSessionModel.h"
 #include "TestEnvironment.h"
+#include "app/TerminalSessionModel.h"
+#include "services/KeychainService.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "PTYSession.h"
+#include "services/PTYSession.h"
 
 #include <QtTest>
 
@@ -170,8 +170,8 @@ private slots:
         qputenv("TIDEWICK_SSH_PID", "1");
         Collector collector;
         QSignalSpy exited(&collector, &Collector::exited);
-        auto session = collector.run({"/bin/sh", "-c", "printf 'own=%s var=%s' \"$$\" \"$TIDEWICK_SSH_PID\""}, {},
-                                     80, 24, QStringLiteral("TIDEWICK_SSH_PID"));
+        auto session = collector.run({"/bin/sh", "-c", "printf 'own=%s var=%s' \"$$\" \"$TIDEWICK_SSH_PID\""},
+                                     {}, 80, 24, QStringLiteral("TIDEWICK_SSH_PID"));
         QVERIFY(session);
         QVERIFY(exited.wait(10000));
         const QByteArray pid = QByteArray::number(session->childPID());
@@ -224,8 +224,8 @@ private slots:
         session->write(sent.mid(200000, 7));
         session->write(sent.mid(200007));
         const QByteArray expected = QCryptographicHash::hash(sent, QCryptographicHash::Md5).toHex();
-        QTRY_VERIFY2_WITH_TIMEOUT(collector.output.contains(expected), collector.output.right(200).constData(),
-                                  20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(collector.output.contains(expected),
+                                  collector.output.right(200).constData(), 20000);
     }
 
     void releasingRunningSessionHangsUpClosesAndReaps()

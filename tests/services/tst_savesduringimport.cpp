@@ -1,7 +1,7 @@
-#include "BackupImportRun.h"
-#include "BackupService.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "services/BackupImportRun.h"
+#include "services/BackupService.h"
 
 #include <QSignalSpy>
 
@@ -109,8 +109,8 @@ private slots:
         const QByteArray added = "SELECT count(*) FROM servers WHERE name = '新增'";
         const QByteArray deleted = "SELECT count(*) FROM servers WHERE name = 'db'";
         const QByteArray editedImport = "SELECT count(*) FROM servers WHERE name = '导入-0-改'";
-        const QByteArray webSessions =
-            "SELECT count(*) FROM sessionRecords WHERE serverPk = (SELECT pk FROM servers WHERE name = 'web')";
+        const QByteArray webSessions = "SELECT count(*) FROM sessionRecords WHERE serverPk = (SELECT pk FROM "
+                                       "servers WHERE name = 'web')";
         const QByteArray sessions = "SELECT count(*) FROM sessionRecords";
         for (const bool fails : {false, true}) {
             const char *ending = fails ? "import fails" : "import commits";
@@ -123,7 +123,8 @@ private slots:
         // An imported server goes with a failed import, and what was saved of it with it.
         QTest::addRow("edit an imported server, import commits")
             << "edit import" << false << editedImport << qint64(1);
-        QTest::addRow("edit an imported server, import fails") << "edit import" << true << editedImport << qint64(0);
+        QTest::addRow("edit an imported server, import fails")
+            << "edit import" << true << editedImport << qint64(0);
         QTest::addRow("session of an imported server, import fails")
             << "session of import" << true << sessions << qint64(0);
     }
@@ -134,8 +135,9 @@ private slots:
         QFETCH(QByteArray, check);
         QFETCH(qint64, expected);
         if (importFails) {
-            QVERIFY(executeSql(m_path, QByteArray("CREATE TRIGGER refuse BEFORE INSERT ON servers WHEN NEW.name = '") +
-                                           refusedImport + "' BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
+            QVERIFY(executeSql(
+                m_path, QByteArray("CREATE TRIGGER refuse BEFORE INSERT ON servers WHEN NEW.name = '") +
+                            refusedImport + "' BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
         }
         auto run = startImport();
         QVERIFY(run->step()); // checks and locks
@@ -156,7 +158,7 @@ private slots:
             auto *session = new SessionRecord;
             session->setStartedAt(QDateTime::currentDateTimeUtc());
             session->setServer(named(change == QLatin1String("session of web") ? QStringLiteral("web")
-                                                                                : QStringLiteral("导入-1")));
+                                                                               : QStringLiteral("导入-1")));
             context().insert(session);
         }
         QSignalSpy failures(&context(), &ModelContext::heldSaveFailed);
@@ -192,7 +194,8 @@ private slots:
         QVERIFY(failures.first().first().toString().contains(QLatin1String("refused by test")));
         QVERIFY(context().hasChanges());
         QCOMPARE(queryInteger(m_path, "SELECT count(*) FROM servers WHERE name = 'web'"), 1);
-        QCOMPARE(queryInteger(m_path, "SELECT count(*) FROM servers WHERE name LIKE '导入-%'"), importedServers);
+        QCOMPARE(queryInteger(m_path, "SELECT count(*) FROM servers WHERE name LIKE '导入-%'"),
+                 importedServers);
     }
 
     // A locked save checks the store before it writes; during an import the store holds rows that

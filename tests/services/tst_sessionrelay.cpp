@@ -1,4 +1,4 @@
-#include "SessionRelay.h"
+#include "services/SessionRelay.h"
 
 #include <QtTest>
 

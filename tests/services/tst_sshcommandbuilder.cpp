@@ -1,6 +1,6 @@
-#include "SSHCommandBuilder.h"
-#include "Server.h"
 #include "TestEnvironment.h"
+#include "models/Server.h"
+#include "services/SSHCommandBuilder.h"
 
 #include <QtTest>
 
@@ -132,7 +132,8 @@ private slots:
             expected.insert("TIDEWICK_SSH_HOST", "h");
         }
         QCOMPARE(environment, expected);
-        QCOMPARE(configuration.ownPidVariable, expectsOwnVariables ? QStringLiteral("TIDEWICK_SSH_PID") : QString());
+        QCOMPARE(configuration.ownPidVariable,
+                 expectsOwnVariables ? QStringLiteral("TIDEWICK_SSH_PID") : QString());
         if (expectsOwnVariables)
             QVERIFY(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")
                         .match(environment["TIDEWICK_ACCOUNT"])
@@ -147,11 +148,14 @@ private slots:
         jump->setPrivateKeyPath(QStringLiteral("/k/j"));
         auto s = server("deploy", "10.0.0.5", 22, AuthMode::keyAgent, std::nullopt);
         s->setJumpServer(jump.get());
-        const SSHLaunchConfiguration configuration = SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 10);
-        QCOMPARE(configuration.arguments,
-                 (QStringList{"/usr/bin/ssh", "-tt", "-p", "22", "-o", "ConnectTimeout=10", "-o",
-                              "ProxyCommand=/usr/bin/ssh -p 2200 -o ConnectTimeout=10 -i /k/j -W '[%h]:%p' -- ops@bastion",
-                              "--", "deploy@10.0.0.5"}));
+        const SSHLaunchConfiguration configuration =
+            SSHCommandBuilder::launchConfiguration(*s, std::nullopt, 10);
+        QCOMPARE(
+            configuration.arguments,
+            (QStringList{
+                "/usr/bin/ssh", "-tt", "-p", "22", "-o", "ConnectTimeout=10", "-o",
+                "ProxyCommand=/usr/bin/ssh -p 2200 -o ConnectTimeout=10 -i /k/j -W '[%h]:%p' -- ops@bastion",
+                "--", "deploy@10.0.0.5"}));
         QCOMPARE(configuration.environment.value("SHELL"), QStringLiteral("/bin/sh"));
         QVERIFY(!configuration.environment.contains("SSH_ASKPASS"));
         QVERIFY(!SSHCommandBuilder::usesPassword(*s));
@@ -170,11 +174,14 @@ private slots:
         QVERIFY(SSHCommandBuilder::usesPassword(*s));
         const SSHLaunchConfiguration configuration =
             SSHCommandBuilder::launchConfiguration(*s, QStringLiteral("/a/askpass.sh"), 10);
-        const QString first = "/usr/bin/env -u TIDEWICK_SSH_PID -u TIDEWICK_ACCOUNT -u TIDEWICK_SSH_USER -u "
-                              "TIDEWICK_SSH_HOST /usr/bin/ssh -p 22 -o ConnectTimeout=10 -W '\\''[%%h]:%%p'\\'' -- ops@edge";
-        const QString expected = "ProxyCommand=/usr/bin/env TIDEWICK_SSH_PID=$$ TIDEWICK_ACCOUNT=" + accountOf(*bastion) +
-                                 " TIDEWICK_SSH_USER=root TIDEWICK_SSH_HOST=10.1.0.2 /usr/bin/ssh -p 2222 -o "
-                                 "ConnectTimeout=10 -o 'ProxyCommand=" + first + "' -W '[%h]:%p' -- root@10.1.0.2";
+        const QString first =
+            "/usr/bin/env -u TIDEWICK_SSH_PID -u TIDEWICK_ACCOUNT -u TIDEWICK_SSH_USER -u "
+            "TIDEWICK_SSH_HOST /usr/bin/ssh -p 22 -o ConnectTimeout=10 -W '\\''[%%h]:%%p'\\'' -- ops@edge";
+        const QString expected =
+            "ProxyCommand=/usr/bin/env TIDEWICK_SSH_PID=$$ TIDEWICK_ACCOUNT=" + accountOf(*bastion) +
+            " TIDEWICK_SSH_USER=root TIDEWICK_SSH_HOST=10.1.0.2 /usr/bin/ssh -p 2222 -o "
+            "ConnectTimeout=10 -o 'ProxyCommand=" +
+            first + "' -W '[%h]:%p' -- root@10.1.0.2";
         QCOMPARE(configuration.arguments.at(7), expected);
         QCOMPARE(configuration.environment.value("SSH_ASKPASS"), QStringLiteral("/a/askpass.sh"));
         QVERIFY(!configuration.environment.contains("TIDEWICK_ACCOUNT"));
@@ -192,11 +199,13 @@ private slots:
         auto s = server("deploy", "h;$(touch x) %p", 2022, AuthMode::password, std::nullopt);
         s->setJumpServer(bastion.get());
         const SSHLaunchConfiguration configuration = SSHCommandBuilder::bannerProbeConfiguration(*s, 4);
-        const QString first = "ProxyCommand=/usr/bin/ssh -p 2200 -o ConnectTimeout=4 -o BatchMode=yes -i /k/edge "
-                              "-W '[%h]:%p' -- ops@edge";
-        QCOMPARE(configuration.arguments,
-                 (QStringList{"/usr/bin/ssh", "-o", "BatchMode=yes", "-o", "ConnectTimeout=4", "-p", "2222", "-i",
-                              "/k/b", "-o", first, "-W", "[h;$(touch x) %p]:2022", "--", "root@10.1.0.2"}));
+        const QString first =
+            "ProxyCommand=/usr/bin/ssh -p 2200 -o ConnectTimeout=4 -o BatchMode=yes -i /k/edge "
+            "-W '[%h]:%p' -- ops@edge";
+        QCOMPARE(
+            configuration.arguments,
+            (QStringList{"/usr/bin/ssh", "-o", "BatchMode=yes", "-o", "ConnectTimeout=4", "-p", "2222", "-i",
+                         "/k/b", "-o", first, "-W", "[h;$(touch x) %p]:2022", "--", "root@10.1.0.2"}));
         QCOMPARE(configuration.environment.value("SHELL"), QStringLiteral("/bin/sh"));
         QCOMPARE(configuration.environment.value("SSH_ASKPASS_REQUIRE"), QStringLiteral("never"));
         QVERIFY(!configuration.environment.contains("SSH_ASKPASS"));
@@ -209,8 +218,10 @@ private slots:
         QTest::addColumn<int>("hop");
         QTest::addColumn<bool>("expected");
         QTest::addRow("key target, key hop") << int(AuthMode::keyAgent) << int(AuthMode::keyAgent) << false;
-        QTest::addRow("password target, key hop") << int(AuthMode::password) << int(AuthMode::keyAgent) << true;
-        QTest::addRow("key target, password hop") << int(AuthMode::keyAgent) << int(AuthMode::password) << true;
+        QTest::addRow("password target, key hop")
+            << int(AuthMode::password) << int(AuthMode::keyAgent) << true;
+        QTest::addRow("key target, password hop")
+            << int(AuthMode::keyAgent) << int(AuthMode::password) << true;
     }
     void usesPassword()
     {
@@ -281,11 +292,14 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("expected");
         QTest::addRow("plain host: ssh resolves it")
-            << "10.0.0.5" << "ssh -p 22 -o 'ProxyCommand=ssh -p 2200 -W '\\''[%h]:%p'\\'' -- ops@bastion' u@10.0.0.5";
+            << "10.0.0.5"
+            << "ssh -p 22 -o 'ProxyCommand=ssh -p 2200 -W '\\''[%h]:%p'\\'' -- ops@bastion' u@10.0.0.5";
         QTest::addRow("shell characters in the host are written, never pasted by ssh")
-            << "h;id" << "ssh -p 22 -o 'ProxyCommand=ssh -p 2200 -W '\\''[h;id]'\\'':%p -- ops@bastion' 'u@h;id'";
+            << "h;id"
+            << "ssh -p 22 -o 'ProxyCommand=ssh -p 2200 -W '\\''[h;id]'\\'':%p -- ops@bastion' 'u@h;id'";
         QTest::addRow("percent in the host is doubled for ssh")
-            << "h%h x" << "ssh -p 22 -o 'ProxyCommand=ssh -p 2200 -W '\\''[h%%h x]'\\'':%p -- ops@bastion' 'u@h%h x'";
+            << "h%h x"
+            << "ssh -p 22 -o 'ProxyCommand=ssh -p 2200 -W '\\''[h%%h x]'\\'':%p -- ops@bastion' 'u@h%h x'";
     }
     void copyableCommandThroughJumpHosts()
     {

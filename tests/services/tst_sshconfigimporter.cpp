@@ -1,8 +1,8 @@
 #include "RealComponent.h"
-#include "SSHConfigImporter.h"
 #include "SshResolves.h"
 #include "StoreDump.h"
 #include "TestEnvironment.h"
+#include "services/SSHConfigImporter.h"
 
 #include <QtConcurrent>
 
@@ -49,7 +49,8 @@ private:
         const auto options = sshResolves({QStringLiteral("-F"), config, alias});
         if (!options)
             return std::nullopt;
-        ParsedHost resolved{alias, options->value(QStringLiteral("hostname")), options->value(QStringLiteral("user")),
+        ParsedHost resolved{alias, options->value(QStringLiteral("hostname")),
+                            options->value(QStringLiteral("user")),
                             options->value(QStringLiteral("port")).toLongLong(), std::nullopt};
         if (options->contains(QStringLiteral("identityfile")))
             resolved.identityFile = options->value(QStringLiteral("identityfile"));
@@ -70,8 +71,9 @@ private slots:
                                       << QList{host("web", "10.0.0.5", user, 2222)};
         QTest::addRow("defaults") << "Host web\n" << QList{host("web", "web", user)};
         QTest::addRow("keywords in any case") << "HOST web\nhOsTnAmE h\n" << QList{host("web", "h", user)};
-        QTest::addRow("every alias of a line") << "Host web db\n  Port 2200\n"
-                                               << QList{host("web", "web", user, 2200), host("db", "db", user, 2200)};
+        QTest::addRow("every alias of a line")
+            << "Host web db\n  Port 2200\n"
+            << QList{host("web", "web", user, 2200), host("db", "db", user, 2200)};
         QTest::addRow("negated pattern names no host") << "Host !web\n" << QList<ParsedHost>{};
         QTest::addRow("negated pattern rules its host out")
             << "Host * !web\n  User ops\nHost web db\n"
@@ -91,8 +93,9 @@ private slots:
             << "Host web1 web2\n  HostName %h.int.example\nHost odd\n  HostName a%%b\n"
             << QList{host("web1", "web1.int.example", user), host("web2", "web2.int.example", user),
                      host("odd", "a%b", user)};
-        QTest::addRow("host name in lower case") << "Host Web\n  HostName %h.Example.COM\nHost DB\n"
-                                                 << QList{host("Web", "web.example.com", user), host("DB", "db", user)};
+        QTest::addRow("host name in lower case")
+            << "Host Web\n  HostName %h.Example.COM\nHost DB\n"
+            << QList{host("Web", "web.example.com", user), host("DB", "db", user)};
         QTest::addRow("another percent sequence in host name")
             << "Host a\n  HostName %p.example\nHost b\n  HostName b%\nHost c\n"
             << QList{host("c", "c", user)};
@@ -107,8 +110,9 @@ private slots:
         QTest::addRow("first values counted per entry")
             << "Host a\nUser alice\nHost b\nUser bob\nUser admin\n"
             << QList{host("a", "a", "alice"), host("b", "b", "bob")};
-        QTest::addRow("lines before the first host apply to every host") << "User admin\nPort 2222\nHost a\n"
-                                                                         << QList{host("a", "a", "admin", 2222)};
+        QTest::addRow("lines before the first host apply to every host")
+            << "User admin\nPort 2222\nHost a\n"
+            << QList{host("a", "a", "admin", 2222)};
         QTest::addRow("comments and blank lines")
             << "# Host hidden\n\n   \t\nHost a # comment here\n  #User x\nHost b#c\n  User \"z\"#w\n"
             << QList{host("a", "a", user), host("b#c", "b#c", "z#w")};
@@ -125,8 +129,13 @@ private slots:
         QTest::addRow("include keeps the entry") << "Host a\nInclude other\nUser later\n"
                                                  << QList{host("a", "a", "later")};
         QTest::addRow("proxy jump becomes the chain")
-            << "Host a\n  ProxyJump j,ops@[fe80::1]:2200\nHost j\n  HostName 10.0.0.1\n  IdentityFile ~/.ssh/j\n"
-            << QList{ParsedHost{"a", "a", user, 22, std::nullopt,
+            << "Host a\n  ProxyJump j,ops@[fe80::1]:2200\nHost j\n  HostName 10.0.0.1\n  IdentityFile "
+               "~/.ssh/j\n"
+            << QList{ParsedHost{"a",
+                                "a",
+                                user,
+                                22,
+                                std::nullopt,
                                 {{"j", true, "10.0.0.1", user, 22, QStringLiteral("~/.ssh/j")},
                                  {"ops@[fe80::1]:2200", false, "fe80::1", "ops", 2200, std::nullopt}}},
                      host("j", "10.0.0.1", user, 22, QStringLiteral("~/.ssh/j"))};

@@ -1,9 +1,8 @@
 #include "RealComponent.h"
 #include "SshResolves.h"
-#include "SSHConfigImporter.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
-
+#include "services/SSHConfigImporter.h"
 
 // ProxyJump in an imported ~/.ssh/config: every imported server and every hop of its chain goes
 // where ssh itself would go with the same file, and the hops are linked to the servers that stand
@@ -25,8 +24,8 @@ class TestSSHConfigJumps : public QObject {
     std::unique_ptr<ModelContainer> m_store;
 
     // `ssh -G -F config [-l user] [-p port] host`.
-    static std::optional<Destination> sshResolves(const QString &config, const QString &host, const QString &user,
-                                                  const QString &port)
+    static std::optional<Destination> sshResolves(const QString &config, const QString &host,
+                                                  const QString &user, const QString &port)
     {
         QStringList arguments{QStringLiteral("-F"), config};
         if (!user.isEmpty())
@@ -36,16 +35,19 @@ class TestSSHConfigJumps : public QObject {
         const auto options = ::sshResolves(arguments << host);
         if (!options)
             return std::nullopt;
-        return Destination{options->value(QStringLiteral("hostname")), options->value(QStringLiteral("user")),
+        return Destination{options->value(QStringLiteral("hostname")),
+                           options->value(QStringLiteral("user")),
                            options->value(QStringLiteral("port")).toLongLong(),
-                           options->value(QStringLiteral("identityfile")), options->value(QStringLiteral("proxyjump")),
+                           options->value(QStringLiteral("identityfile")),
+                           options->value(QStringLiteral("proxyjump")),
                            options->contains(QStringLiteral("proxycommand"))};
     }
 
     // The hops ssh goes through for a ProxyJump value as ssh -G prints it ([user@]host[:port] or
     // [user@][host]:port, comma-separated). For a,b ssh runs "ssh -J a b", so b's own ProxyJump
     // gives way while a's own one still counts.
-    static std::optional<QList<Destination>> sshChain(const QString &config, const QString &proxyJump, int depth = 0)
+    static std::optional<QList<Destination>> sshChain(const QString &config, const QString &proxyJump,
+                                                      int depth = 0)
     {
         if (depth > 10)
             return std::nullopt;
@@ -177,7 +179,8 @@ private slots:
             QVERIFY(chain.isEmpty());
             return;
         }
-        const auto hops = expected->proxyJump.isEmpty() ? QList<Destination>{} : sshChain(config, expected->proxyJump);
+        const auto hops =
+            expected->proxyJump.isEmpty() ? QList<Destination>{} : sshChain(config, expected->proxyJump);
         QVERIFY(hops);
         QCOMPARE(chain.size(), hops->size());
         for (qsizetype i = 0; i < chain.size(); ++i)
@@ -200,55 +203,55 @@ private slots:
             << QStringList{} << "Host bastion\n  HostName 10.0.0.1\n" + app + "bastion\n"
             << QStringList{"bastion"} << QStringList{"bastion", "app"} << "经由 bastion";
         QTest::addRow("stored server of that name")
-            << QStringList{"堡垒机=ops@10.0.0.1:22"} << app + "堡垒机\n" << QStringList{"堡垒机"}
-            << QStringList{"app"} << "经由 堡垒机";
+            << QStringList{"堡垒机=ops@10.0.0.1:22"} << app + "堡垒机\n"
+            << QStringList{"堡垒机"} << QStringList{"app"} << "经由 堡垒机";
         QTest::addRow("stored server of that user@host:port")
-            << QStringList{"gw=ops@10.0.0.1:2200"} << app + "ops@10.0.0.1:2200\n" << QStringList{"gw"}
-            << QStringList{"app"} << "经由 gw";
+            << QStringList{"gw=ops@10.0.0.1:2200"} << app + "ops@10.0.0.1:2200\n"
+            << QStringList{"gw"} << QStringList{"app"} << "经由 gw";
         QTest::addRow("stored server behind the address of an ssh:// hop")
-            << QStringList{"gw=ops@10.0.0.1:2200"} << app + "ssh://ops@10.0.0.1:2200\n" << QStringList{"gw"}
-            << QStringList{"app"} << "经由 gw";
+            << QStringList{"gw=ops@10.0.0.1:2200"} << app + "ssh://ops@10.0.0.1:2200\n"
+            << QStringList{"gw"} << QStringList{"app"} << "经由 gw";
         QTest::addRow("hop that matches nothing")
-            << QStringList{} << app + "admin@198.51.100.4:2200\n" << QStringList{"admin@198.51.100.4:2200"}
-            << QStringList{"app", "admin@198.51.100.4:2200"} << "经由 admin@198.51.100.4:2200";
+            << QStringList{} << app + "admin@198.51.100.4:2200\n"
+            << QStringList{"admin@198.51.100.4:2200"} << QStringList{"app", "admin@198.51.100.4:2200"}
+            << "经由 admin@198.51.100.4:2200";
         QTest::addRow("two entries share a hop made once")
-            << QStringList{} << app + "gw\nHost app2\n  HostName 10.1.0.6\n  ProxyJump gw\n" << QStringList{"gw"}
-            << QStringList{"app", "app2", "gw"} << "经由 gw";
+            << QStringList{} << app + "gw\nHost app2\n  HostName 10.1.0.6\n  ProxyJump gw\n"
+            << QStringList{"gw"} << QStringList{"app", "app2", "gw"} << "经由 gw";
         QTest::addRow("stored hop going through another chain")
             << QStringList{"gw=ops@10.0.0.1:22", "bastion=ops@10.0.0.2:22>gw"} << app + "bastion\n"
-            << QStringList{"bastion（直连）"} << QStringList{"app", "bastion（直连）"} << "经由 bastion（直连）";
+            << QStringList{"bastion（直连）"} << QStringList{"app", "bastion（直连）"}
+            << "经由 bastion（直连）";
         QTest::addRow("stored chain that is the one asked for")
             << QStringList{"gw=ops@10.0.0.1:22", "bastion=ops@10.0.0.2:22>gw"} << app + "gw,bastion\n"
             << QStringList{"gw", "bastion"} << QStringList{"app"} << "经由 bastion";
         QTest::addRow("entry of the run reached through another hop")
-            << QStringList{}
-            << "Host gw\nHost bastion\n  ProxyJump gw\n" + app + "x@10.9.9.9,bastion\n"
+            << QStringList{} << "Host gw\nHost bastion\n  ProxyJump gw\n" + app + "x@10.9.9.9,bastion\n"
             << QStringList{"x@10.9.9.9", "bastion（经由 x@10.9.9.9）"}
             << QStringList{"gw", "bastion", "app", "x@10.9.9.9", "bastion（经由 x@10.9.9.9）"}
             << "经由 bastion（经由 x@10.9.9.9）";
-        QTest::addRow("five hops")
-            << QStringList{} << app + "h1,h2,h3,h4,h5\n" << QStringList{"h1", "h2", "h3", "h4", "h5"}
-            << QStringList{"app", "h1", "h2", "h3", "h4", "h5"} << "经由 h5";
-        QTest::addRow("six hops") << QStringList{} << app + "h1,h2,h3,h4,h5,h6\n" << QStringList{}
-                                  << QStringList{"app"} << "ProxyJump 超过 5 跳，将直连";
+        QTest::addRow("five hops") << QStringList{} << app + "h1,h2,h3,h4,h5\n"
+                                   << QStringList{"h1", "h2", "h3", "h4", "h5"}
+                                   << QStringList{"app", "h1", "h2", "h3", "h4", "h5"} << "经由 h5";
+        QTest::addRow("six hops") << QStringList{} << app + "h1,h2,h3,h4,h5,h6\n"
+                                  << QStringList{} << QStringList{"app"} << "ProxyJump 超过 5 跳，将直连";
         QTest::addRow("six hops through the first hops' own chains")
             << QStringList{}
             << app + "a5\nHost a5\n  ProxyJump a4\nHost a4\n  ProxyJump a3\nHost a3\n  ProxyJump a2\n"
                      "Host a2\n  ProxyJump a1\nHost a1\n  ProxyJump a0\nHost a0\n"
             << QStringList{} << QStringList{"app", "a5", "a4", "a3", "a2", "a1", "a0"}
             << "ProxyJump 超过 5 跳，将直连";
-        QTest::addRow("cycle") << QStringList{} << app + "b\nHost b\n  ProxyJump app\n" << QStringList{}
-                               << QStringList{"app", "b"} << "ProxyJump 成环，将直连";
-        QTest::addRow("itself") << QStringList{} << app + "app\n" << QStringList{} << QStringList{"app"}
-                                << "ProxyJump 成环，将直连";
-        QTest::addRow("ProxyJump none")
-            << QStringList{} << app + "none\nHost *\n  ProxyJump bastion\n" << QStringList{} << QStringList{"app"}
-            << QString();
+        QTest::addRow("cycle") << QStringList{} << app + "b\nHost b\n  ProxyJump app\n"
+                               << QStringList{} << QStringList{"app", "b"} << "ProxyJump 成环，将直连";
+        QTest::addRow("itself") << QStringList{} << app + "app\n"
+                                << QStringList{} << QStringList{"app"} << "ProxyJump 成环，将直连";
+        QTest::addRow("ProxyJump none") << QStringList{} << app + "none\nHost *\n  ProxyJump bastion\n"
+                                        << QStringList{} << QStringList{"app"} << QString();
         QTest::addRow("ProxyCommand before ProxyJump")
-            << QStringList{} << "Host app\n  ProxyCommand nc %h %p\n  ProxyJump bastion\n" << QStringList{}
-            << QStringList{"app"} << QString();
-        QTest::addRow("malformed hop") << QStringList{} << app + "gw:ssh\n" << QStringList{} << QStringList{"app"}
-                                       << "ProxyJump 无法识别，将直连";
+            << QStringList{} << "Host app\n  ProxyCommand nc %h %p\n  ProxyJump bastion\n"
+            << QStringList{} << QStringList{"app"} << QString();
+        QTest::addRow("malformed hop") << QStringList{} << app + "gw:ssh\n"
+                                       << QStringList{} << QStringList{"app"} << "ProxyJump 无法识别，将直连";
     }
     void hopsAreLinked()
     {
@@ -261,7 +264,8 @@ private slots:
         const auto before = m_store->mainContext()->fetch<Server>();
         QHash<QString, QString> storedJumps;
         for (const Server *server : *before)
-            storedJumps.insert(server->name(), server->jumpServer() ? server->jumpServer()->name() : QString());
+            storedJumps.insert(server->name(),
+                               server->jumpServer() ? server->jumpServer()->name() : QString());
 
         SSHConfigImporter::ImportPlan plan;
         import(config, plan);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TidewickApp.h"
 #include "XvfbDisplay.h"
+#include "app/TidewickApp.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -35,8 +35,11 @@ struct AccessibleNode {
 
     static AccessibleNode fromJson(const QJsonObject &object)
     {
-        AccessibleNode node{object.value(u"role").toString(), object.value(u"name").toString(),
-                            object.value(u"description").toString(), {}, {}};
+        AccessibleNode node{object.value(u"role").toString(),
+                            object.value(u"name").toString(),
+                            object.value(u"description").toString(),
+                            {},
+                            {}};
         for (const QJsonValue &state : object.value(u"states").toArray())
             node.states << state.toString();
         for (const QJsonValue &child : object.value(u"children").toArray())
@@ -58,7 +61,8 @@ struct AccessibleNode {
 
     const AccessibleNode *find(const QString &role, const QString &name) const
     {
-        const auto found = findAll([&](const AccessibleNode &node) { return node.role == role && node.name == name; });
+        const auto found =
+            findAll([&](const AccessibleNode &node) { return node.role == role && node.name == name; });
         return found.isEmpty() ? nullptr : found.first();
     }
 
@@ -73,7 +77,10 @@ struct AccessibleNode {
 
 namespace AccessibleTree {
 
-inline QString reader() { return QStringLiteral(TIDEWICK_TEST_SUPPORT_DIR "/accessible_tree.py"); }
+inline QString reader()
+{
+    return QStringLiteral(TIDEWICK_TEST_SUPPORT_DIR "/accessible_tree.py");
+}
 
 // Why the tree cannot be read here, or empty.
 inline QString whyMissing()
@@ -162,7 +169,7 @@ inline std::optional<int> runUnderPrivateBus(int argc, char **argv)
                          qPrintable(display.whyMissing()));                                                  \
             return qgetenv("CI") == "true" ? 1 : 0;                                                          \
         }                                                                                                    \
-        /* The display leaves a bare session; this test needs its bus back. */                              \
+        /* The display leaves a bare session; this test needs its bus back. */                               \
         if (!bus.isEmpty())                                                                                  \
             qputenv("DBUS_SESSION_BUS_ADDRESS", bus);                                                        \
         qunsetenv("NO_AT_BRIDGE");                                                                           \

@@ -37,9 +37,10 @@ inline std::optional<QString> xdotool(const QStringList &arguments, int timeoutM
 // The id of the shown window titled exactly `title`, once it appears; empty when none did.
 inline QString waitForWindow(const QString &title, int timeoutMs = 10000)
 {
-    const std::optional<QString> found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--name"), u'^' + title + u'$'},
-                                  timeoutMs);
+    const std::optional<QString> found =
+        xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--name"), u'^' + title + u'$'},
+                timeoutMs);
     return found ? found->section(u'\n', 0, 0).trimmed() : QString();
 }
 
@@ -51,13 +52,15 @@ inline bool focus(const QString &window)
 
 inline bool type(const QString &text)
 {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}).has_value();
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text})
+        .has_value();
 }
 
 // Keys in xdotool's names: "Return", "Escape", "ctrl+a".
 inline bool key(const QString &keys)
 {
-    return xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), keys}).has_value();
+    return xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), keys})
+        .has_value();
 }
 
 // The whole screen as a PNG under <build>/screenshots, whoever drew it; the path, or empty.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApplicationArguments.h"
-#include "TidewickApp.h"
 #include "XvfbDisplay.h"
+#include "app/ApplicationArguments.h"
+#include "app/TidewickApp.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TerminalSurface.h"
+#include "app/TerminalSurface.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ModelContext.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/Tag.h"
+#include "persistence/ModelContext.h"
 
 #include <QDateTime>
 
@@ -17,9 +17,9 @@ struct SampleServer {
     const char *host;
     const char *user;
     const char *environment;
-    const char *group;  // nullptr: ungrouped
+    const char *group; // nullptr: ungrouped
     QStringList tags;
-    std::optional<qint64> latencyMs;  // with a probe time when set, or -1 for "probed, no answer"
+    std::optional<qint64> latencyMs; // with a probe time when set, or -1 for "probed, no answer"
     std::optional<qint64> connectedMinutesAgo;
 };
 
@@ -52,7 +52,14 @@ inline void populate(ModelContext *context, const QDateTime &now = QDateTime::cu
 
     const QList<SampleServer> servers{
         {"上海-订单数据库-主", "192.0.2.10", "dba", "prod", "生产环境", {"数据库", "MySQL"}, 18, 7},
-        {"上海-订单数据库-从", "192.0.2.11", "dba", "prod", "生产环境", {"数据库", "MySQL"}, 22, std::nullopt},
+        {"上海-订单数据库-从",
+         "192.0.2.11",
+         "dba",
+         "prod",
+         "生产环境",
+         {"数据库", "MySQL"},
+         22,
+         std::nullopt},
         {"北京-网关-01", "gw01.example.com", "ops", "prod", "生产环境", {"网关"}, 41, 180},
         {"堡垒机", "bastion.example.com", "admin", "infra", "基础设施", {"跳板机"}, 9, 60 * 26},
         {"Redis 缓存集群", "198.51.100.20", "ops", "stage", "测试环境", {"缓存"}, 420, 60 * 24 * 9},

@@ -4,8 +4,8 @@
 #include "PrivateKeyring.h"
 
 #include "RecordingTerminalSurface.h"
-#include "TerminalSessionModel.h"
 #include "TestEnvironment.h"
+#include "app/TerminalSessionModel.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -61,7 +61,8 @@ protected:
         if (script.open(QIODevice::WriteOnly))
             script.write(QStringLiteral("#!/bin/sh\ncat >>'%1'\necho >>'%1'\n").arg(received).toUtf8());
         script.close();
-        QFile::setPermissions(recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(recorder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return QStringLiteral("auth optional pam_exec.so expose_authtok quiet %1\n%2"
                               "account required pam_permit.so\nsession required pam_permit.so\n"
                               "password required pam_deny.so\n")

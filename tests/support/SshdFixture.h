@@ -18,11 +18,11 @@
 class SshdFixture {
 public:
     struct Client {
-        bool password = false;       // password authentication only, else the fixture's key only
-        bool changedHostKey = false; // known_hosts holds another key for the server
-        bool unknownHostKey = false; // known_hosts is empty: ssh asks whether to trust the server
+        bool password = false;            // password authentication only, else the fixture's key only
+        bool changedHostKey = false;      // known_hosts holds another key for the server
+        bool unknownHostKey = false;      // known_hosts is empty: ssh asks whether to trust the server
         bool keyboardInteractive = false; // with password: the server's own prompts (PAM) instead
-        QString hostBlocks = {};     // configuration ahead of the fixture's "Host *" (first value wins)
+        QString hostBlocks = {};          // configuration ahead of the fixture's "Host *" (first value wins)
         QStringList otherKnownHosts = {}; // known_hosts lines of other servers (knownHostLine())
     };
 
@@ -101,7 +101,8 @@ public:
         m_sshd.start(program, {"-D", "-e", "-f", path("sshd_config")});
         if (!m_sshd.waitForStarted(5000))
             return QStringLiteral("sshd did not start: ") + m_sshd.errorString();
-        const QByteArray ready = "Server listening on " + m_address.toLatin1() + " port " + QByteArray::number(m_port);
+        const QByteArray ready =
+            "Server listening on " + m_address.toLatin1() + " port " + QByteArray::number(m_port);
         if (!waitForLog(ready))
             return QStringLiteral("sshd did not start listening: ") + QString::fromLocal8Bit(m_log);
         return {};
@@ -159,7 +160,8 @@ public:
         if (!client.unknownHostKey)
             knownHosts << QStringLiteral("[%1]:%2 %3").arg(m_address).arg(m_port).arg(keyText);
         write(name + ".known_hosts", knownHosts.isEmpty() ? QString() : knownHosts.join('\n') + '\n');
-        QString config = client.hostBlocks +
+        QString config =
+            client.hostBlocks +
             QStringLiteral("Host *\n  UserKnownHostsFile %1\n  GlobalKnownHostsFile /dev/null\n"
                            "  StrictHostKeyChecking %3\n  IdentityAgent none\n  IdentitiesOnly yes\n"
                            "  IdentityFile %2\n")
@@ -168,8 +170,9 @@ public:
         if (!client.password)
             config += QStringLiteral("  PasswordAuthentication no\n  KbdInteractiveAuthentication no\n");
         else if (client.keyboardInteractive)
-            config += QStringLiteral("  PubkeyAuthentication no\n  KbdInteractiveAuthentication yes\n"
-                                     "  PreferredAuthentications keyboard-interactive\n  NumberOfPasswordPrompts 1\n");
+            config += QStringLiteral(
+                "  PubkeyAuthentication no\n  KbdInteractiveAuthentication yes\n"
+                "  PreferredAuthentications keyboard-interactive\n  NumberOfPasswordPrompts 1\n");
         else
             config += QStringLiteral("  PubkeyAuthentication no\n  PasswordAuthentication yes\n"
                                      "  KbdInteractiveAuthentication no\n"

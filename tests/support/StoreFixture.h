@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ModelContainer.h"
-#include "ModelContext.h"
-#include "Persistence.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "SessionRecord.h"
-#include "SqliteDatabase.h"
-#include "SqliteStatement.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/SessionRecord.h"
+#include "models/Tag.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/ModelContext.h"
+#include "persistence/Persistence.h"
+#include "persistence/SqliteDatabase.h"
+#include "persistence/SqliteStatement.h"
 
 #include <QtTest>
 

@@ -15,7 +15,8 @@ public:
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         qputenv("XDG_RUNTIME_DIR", path("runtime").toUtf8());
         QDir().mkpath(path("runtime"));
-        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     QString root() const { return m_root.path(); }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AppStore.h"
-#include "ModelContainer.h"
-#include "ModelContext.h"
-#include "Persistence.h"
-#include "Preferences.h"
-#include "SettingsStore.h"
 #include "TestEnvironment.h"
-#include "TidewickApp.h"
+#include "app/AppStore.h"
+#include "app/Preferences.h"
+#include "app/SettingsStore.h"
+#include "app/TidewickApp.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/ModelContext.h"
+#include "persistence/Persistence.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -38,7 +38,8 @@ public:
                                               Preferences(m_environment.path("config/settings.json")));
         m_app->settings()->setAppearance(fromRawValue<AppearanceMode>(appearance));
         m_app->settings()->setAutoProbeOnDetailOpen(false);
-        QObject::connect(&m_engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &list) { m_warnings << list; });
+        QObject::connect(&m_engine, &QQmlEngine::warnings,
+                         [this](const QList<QQmlError> &list) { m_warnings << list; });
         TidewickApp::prepareEngine(m_engine);
         m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/window/Main.qml")));
         if (m_engine.rootObjects().isEmpty())
@@ -46,10 +47,7 @@ public:
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
     }
 
-    ~WindowFixture()
-    {
-        m_engine.clearComponentCache();
-    }
+    ~WindowFixture() { m_engine.clearComponentCache(); }
 
     QQuickWindow *window() const { return m_window; }
     TidewickApp *app() const { return m_app.get(); }
@@ -99,7 +97,10 @@ public:
     }
 
     // Scrolls the item into view first, as a person would before clicking it.
-    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const { clickIn(m_window, item, button); }
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        clickIn(m_window, item, button);
+    }
 
     static void clickIn(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -151,7 +152,8 @@ private:
                 continue;
             const qreal contentY = area->property("contentY").toReal();
             const qreal highest = std::max(0.0, area->property("contentHeight").toReal() - area->height());
-            area->setProperty("contentY", std::clamp(contentY + shown.center().y() - area->height() / 2, 0.0, highest));
+            area->setProperty("contentY",
+                              std::clamp(contentY + shown.center().y() - area->height() / 2, 0.0, highest));
         }
     }
 

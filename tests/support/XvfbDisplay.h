@@ -42,8 +42,8 @@ public:
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
             close(ready[0]);
-            execlp("Xvfb", "Xvfb", "-displayfd", readyFd.constData(), "-screen", "0", "1920x1200x24", "-nolisten",
-                   "tcp", static_cast<char *>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", readyFd.constData(), "-screen", "0", "1920x1200x24",
+                   "-nolisten", "tcp", static_cast<char *>(nullptr));
             _exit(127);
         }
         close(ready[1]);

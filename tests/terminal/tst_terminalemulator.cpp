@@ -1,6 +1,6 @@
-#include "TerminalEmulator.h"
-#include "TerminalText.h"
 #include "TestEnvironment.h"
+#include "terminal/TerminalEmulator.h"
+#include "terminal/TerminalText.h"
 
 #include <QSignalSpy>
 
@@ -122,7 +122,8 @@ private slots:
         QTest::addRow("0 ends a dashed underline") << QByteArray("\x1b[4:5m\x1b[0mx") << 0u;
         QTest::addRow("a single underline after a dotted one")
             << QByteArray("\x1b[4:4m\x1b[4mx") << uint(TerminalCell::SingleUnderline);
-        QTest::addRow("dotted after dashed") << QByteArray("\x1b[4:5m\x1b[4:4mx") << uint(TerminalCell::DottedUnderline);
+        QTest::addRow("dotted after dashed")
+            << QByteArray("\x1b[4:5m\x1b[4:4mx") << uint(TerminalCell::DottedUnderline);
         QTest::addRow("dim and dotted together")
             << QByteArray("\x1b[2;4:4mx") << (uint(TerminalCell::Dim) | TerminalCell::DottedUnderline);
         QTest::addRow("22 ends dim, not the dotted underline")
@@ -229,8 +230,8 @@ private slots:
         QTest::addRow("a combining accent takes no cell of its own")
             << QByteArray("e\xcc\x81!") << QByteArray("e\xcc\x81!\n\n");
         // Runs of plain text are put on the screen without libvterm; around them it still decides.
-        QTest::addRow("plain text over three rows")
-            << QByteArray("0123456789ABCDEFGHIJabcdefghij") << QByteArray("0123456789\nABCDEFGHIJ\nabcdefghij");
+        QTest::addRow("plain text over three rows") << QByteArray("0123456789ABCDEFGHIJabcdefghij")
+                                                    << QByteArray("0123456789\nABCDEFGHIJ\nabcdefghij");
         QTest::addRow("plain text in insert mode")
             << QByteArray("abc\r\x1b[4h12345678") << QByteArray("12345678ab\n\n");
         QTest::addRow("plain text over halves of wide characters")
@@ -241,7 +242,8 @@ private slots:
         QTest::addRow("a DCS string is no text")
             << QByteArray("\x1bPzzzzzzzzzzzz\x1b\\ok") << QByteArray("ok\n\n");
         QTest::addRow("plain text in the line-drawing set")
-            << QByteArray("\x1b(0qqqqqqqqqq") << QByteArray("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n\n");
+            << QByteArray("\x1b(0qqqqqqqqqq")
+            << QByteArray("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n\n");
         QTest::addRow("Chinese text wraps before a character that does not fit")
             << QByteArray("\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d")
             << QByteArray("\u4e2d\u6587\u5b57\u7b26\u4e32\n\u4e2d\u6587\u5b57\u7b26\u4e32\n\u4e2d");
@@ -251,11 +253,13 @@ private slots:
         QTest::addRow("a character after a single shift comes from G2")
             << QByteArray("\x1b*0\x1bNqqqqqqqqqq") << QByteArray("\u2500qqqqqqqqq\n\n");
         QTest::addRow("a sequence with more than 16 parameters is left out")
-            << QByteArray("ab\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1Hc\x1b[1;2;3;4;5;7;9;21;22;23;24;25;27;29;30;40;1md"
+            << QByteArray("ab\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1Hc\x1b[1;2;3;4;5;7;9;21;22;23;24;25;27;29;"
+                          "30;40;1md"
                           "\x1b[1:2:3:4:5:6:7:8:9:1:2:3:4:5:6:7:8:9;1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;8;9Je")
             << QByteArray("abcde\n\n");
         QTest::addRow("text after a locking shift to G2")
-            << QByteArray("\x1b*0\x1bnqqqqqqqqqq") << QByteArray("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n\n");
+            << QByteArray("\x1b*0\x1bnqqqqqqqqqq")
+            << QByteArray("\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n\n");
     }
 
     void editingSequences()
@@ -314,8 +318,9 @@ private slots:
         QCOMPARE(emulator.scrollbackSize(), 1);
         QCOMPARE(emulator.line(0), onScreen);
         // In a full scrollback, in the place of an older line that takes more room or less.
-        for (const QByteArray &older : {QByteArray(), QByteArray("x"), QByteArray("plain text of some length"),
-                                        QByteArray("\x1b[1;31m\xe4\xb8\xad\xe6\x96\x87\x1b[0m e\xcc\x81 ").repeated(4)}) {
+        for (const QByteArray &older :
+             {QByteArray(), QByteArray("x"), QByteArray("plain text of some length"),
+              QByteArray("\x1b[1;31m\xe4\xb8\xad\xe6\x96\x87\x1b[0m e\xcc\x81 ").repeated(4)}) {
             TerminalEmulator full(QSize(30, 1), 1);
             full.feed(older + "\r\n" + output);
             const TerminalLine shown = full.line(1);
@@ -524,9 +529,8 @@ private slots:
             << QByteArray("\x1b[38:5:196mx") << 0 << QStringLiteral("x") << (rgb | 0xFF0000) << none << 0u;
         QTest::addRow("SGR 21 is a double underline") << QByteArray("\x1b[21mx") << 0 << QStringLiteral("x")
                                                       << none << none << uint(TerminalCell::DoubleUnderline);
-        QTest::addRow("curly underline")
-            << QByteArray("\x1b[4:3mx") << 0 << QStringLiteral("x") << none << none
-            << uint(TerminalCell::CurlyUnderline);
+        QTest::addRow("curly underline") << QByteArray("\x1b[4:3mx") << 0 << QStringLiteral("x") << none
+                                         << none << uint(TerminalCell::CurlyUnderline);
         QTest::addRow("0x5F of the line-drawing set is blank")
             << QByteArray("\x1b(0_q") << 0 << QStringLiteral(" ") << none << none << 0u;
         QTest::addRow("0x5F of the line-drawing set shifted in with SO")
@@ -777,32 +781,44 @@ private slots:
     void directOutputGivesLibvtermsCells_data()
     {
         QTest::addColumn<QByteArray>("output");
-        QTest::addRow("ASCII over several rows") << QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(3);
+        QTest::addRow("ASCII over several rows")
+            << QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(3);
         QTest::addRow("Chinese log lines")
-            << QByteArray("2026-03-03 10:21:07 [\u4fe1\u606f] \u670d\u52a1\u5df2\u542f\u52a8\uff0c\u76d1\u542c\u7aef\u53e3 8080\uff0c"
+            << QByteArray("2026-03-03 10:21:07 [\u4fe1\u606f] "
+                          "\u670d\u52a1\u5df2\u542f\u52a8\uff0c\u76d1\u542c\u7aef\u53e3 8080\uff0c"
                           "\u5de5\u4f5c\u8fdb\u7a0b 4 \u4e2a\r\n")
                    .repeated(3);
         QTest::addRow("short coloured runs")
-            << QByteArray("\x1b[1;34mbin\x1b[0m  \x1b[1;32mdeploy.sh\x1b[0m  \x1b[33m\u8b66\u544a\x1b[0m\uff1a\u78c1\u76d8 "
-                          "\x1b[1;31m91%\x1b[0m\uff0c\u8bf7\u53ca\u65f6\u6e05\u7406\u65e5\u5fd7\u3002\x1b[41;97m ERROR \x1b[0m\r\n")
+            << QByteArray("\x1b[1;34mbin\x1b[0m  \x1b[1;32mdeploy.sh\x1b[0m  "
+                          "\x1b[33m\u8b66\u544a\x1b[0m\uff1a\u78c1\u76d8 "
+                          "\x1b[1;31m91%\x1b[0m\uff0c\u8bf7\u53ca\u65f6\u6e05\u7406\u65e5\u5fd7\u3002\x1b[41;"
+                          "97m ERROR \x1b[0m\r\n")
                    .repeated(2);
         QTest::addRow("over halves of wide characters")
-            << QByteArray("\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\r x\u5b57\u5b57\u5b57\u5b57abc\u5b57\u5b57\u5b57\u5b57");
-        QTest::addRow("combining marks after plain characters")
-            << QByteArray("\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2\u00e4\u00e7e\u0301\u0302 \u4e2d\u6587\u5b57\u7b26\u0301 "
-                          "\u304b\u3099\u304c\u304e\u3050\u3052\u3054\u3099 \u3000\u302a");
-        QTest::addRow("box drawing, Greek, Cyrillic, fullwidth forms")
-            << QByteArray("\u250c\u2500\u2500\u2500\u2500\u2510 \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u0420\u0443\u0441\u0441\u043a\u0438\u0439 "
-                          "\uff21\uff22\uff23\uff24\uff0c\u3002\u201c\u2026\u201d \u2588\u2592\u2591");
+            << QByteArray("\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\r "
+                          "x\u5b57\u5b57\u5b57\u5b57abc\u5b57\u5b57\u5b57\u5b57");
+        QTest::addRow("combining marks after plain characters") << QByteArray(
+            "\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2\u00e4\u00e7e\u0301\u0302 \u4e2d\u6587\u5b57\u7b26\u0301 "
+            "\u304b\u3099\u304c\u304e\u3050\u3052\u3054\u3099 \u3000\u302a");
+        QTest::addRow("box drawing, Greek, Cyrillic, fullwidth forms") << QByteArray(
+            "\u250c\u2500\u2500\u2500\u2500\u2510 \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
+            "\u0420\u0443\u0441\u0441\u043a\u0438\u0439 "
+            "\uff21\uff22\uff23\uff24\uff0c\u3002\u201c\u2026\u201d \u2588\u2592\u2591");
         QTest::addRow("a soft hyphen, emoji and malformed UTF-8 between runs")
-            << QByteArray("abcdefgh\u00adijklmnop \U0001F600\u4e2d\u6587\u5b57\u7b26 \xe0\x82\xa0" "abcdefghij \xc3(xyzxyzxyz \xed\xa0\x80" "abcdefgh");
+            << QByteArray("abcdefgh\u00adijklmnop \U0001F600\u4e2d\u6587\u5b57\u7b26 \xe0\x82\xa0"
+                          "abcdefghij \xc3(xyzxyzxyz \xed\xa0\x80"
+                          "abcdefgh");
         QTest::addRow("no wrap at the right edge")
-            << QByteArray("\x1b[?7l\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32 and more text than fits");
+            << QByteArray("\x1b[?"
+                          "7l\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57"
+                          "\u7b26\u4e32 and more text than fits");
         QTest::addRow("styles on Chinese text")
-            << QByteArray("\x1b[1;3;4;7;9;38;5;208;48;2;1;2;3m\u4e2d\u6587\u5b57\u7b26\u4e32 \x1b[2;8m\u4e2d\u6587\u5b57\u7b26\u4e32\x1b[0m");
-        QTest::addRow("scrolling region and insert mode")
-            << QByteArray("\x1b[2;3r\x1b[2;1H\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32"
-                          "\x1b[4h\x1b[1;3H\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587");
+            << QByteArray("\x1b[1;3;4;7;9;38;5;208;48;2;1;2;3m\u4e2d\u6587\u5b57\u7b26\u4e32 "
+                          "\x1b[2;8m\u4e2d\u6587\u5b57\u7b26\u4e32\x1b[0m");
+        QTest::addRow("scrolling region and insert mode") << QByteArray(
+            "\x1b[2;3r\x1b[2;"
+            "1H\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587\u5b57\u7b26\u4e32"
+            "\x1b[4h\x1b[1;3H\u4e2d\u6587\u5b57\u7b26\u4e32\u4e2d\u6587");
         // Every character that may go to the screen directly, beside one that libvterm puts.
         QByteArray plain;
         for (char32_t c = 0xA0; c < 0x10000; ++c) {
@@ -820,25 +836,31 @@ private slots:
             items += "\x1b[" + QByteArray::number(base < 90 ? base + 9 : 0) + "mw";
         }
         QTest::addRow("every SGR item alone, between characters") << items;
-        QTest::addRow("extended colours and bold brightening")
-            << QByteArray("\x1b[38;5;1mA\x1b[38;5;208mB\x1b[48;5;15mC\x1b[48;5;255mD\x1b[38;2;255;105;180mE\x1b[1mF"
-                          "\x1b[48;2;0;0;0;38;5;3mG\x1b[22mH\x1b[31;1mI\x1b[0;90;1mJ\x1b[39mK\x1b[m\r\n");
+        QTest::addRow("extended colours and bold brightening") << QByteArray(
+            "\x1b[38;5;1mA\x1b[38;5;208mB\x1b[48;5;15mC\x1b[48;5;255mD\x1b[38;2;255;105;180mE\x1b[1mF"
+            "\x1b[48;2;0;0;0;38;5;3mG\x1b[22mH\x1b[31;1mI\x1b[0;90;1mJ\x1b[39mK\x1b[m\r\n");
         QTest::addRow("resets and missing items amid lists")
             << QByteArray("\x1b[1;;4mA\x1b[;3mB\x1b[4;0;7mC\x1b[mD\x1b[1;3;4;7;9;31;42;0;35mE\x1b[0;0mF");
-        QTest::addRow("sequences only libvterm reads")
-            << QByteArray("\x1b[1;31m\x1b[38;5mA\x1b[38;2;1;2mB\x1b[38;5;300mC\x1b[58;5;1mD\x1b[4:3mE\x1b[6mF\x1b[26;1mG"
-                          "\x1b[0;1;3;4;5;7;9;21;22;23;24;25;27;29;30;40;1mH\x1b[>4;1mI\x1b[?1mJ\x1b[38;7;1mK\x1b[38:5:2mL"
-                          "\x1b[1\nmM\x1b[3\x18mN\x1b[00000000000000000000000000004mO");
+        QTest::addRow("sequences only libvterm reads") << QByteArray(
+            "\x1b[1;31m\x1b[38;5mA\x1b[38;2;1;2mB\x1b[38;5;300mC\x1b[58;5;1mD\x1b[4:3mE\x1b[6mF\x1b[26;1mG"
+            "\x1b[0;1;3;4;5;7;9;21;22;23;24;25;27;29;30;40;1mH\x1b[>4;1mI\x1b[?1mJ\x1b[38;7;1mK\x1b[38:5:2mL"
+            "\x1b[1\nmM\x1b[3\x18mN\x1b[00000000000000000000000000004mO");
         QTest::addRow("dim, hidden, dotted and dashed underlines")
-            << QByteArray("\x1b[2mA\x1b[8mB\x1b[4:4mC\x1b[4:5mD\x1b[22;28;24mE\x1b[2;4mF\x1b[4:4;2mG\x1b[0mH\x1b[2;1mI\x1b[22mJ");
+            << QByteArray("\x1b[2mA\x1b[8mB\x1b[4:4mC\x1b[4:5mD\x1b[22;28;24mE\x1b[2;4mF\x1b[4:4;2mG\x1b["
+                          "0mH\x1b[2;1mI\x1b[22mJ");
         QTest::addRow("the pen saved with the cursor, erased and scrolled in")
-            << QByteArray("\x1b[1;31mA\x1b" "7\x1b[0;42mB\x1b[K\x1b" "8C\x1b[44m\x1b[2K\x1b[s\x1b[45mD\x1b[uE\x1b[35m\x1b[?1049h"
-                          "\x1b[0mX\x1b[?1049lY\x1b[46m\r\n\r\n\r\n\r\n\r\n\x1b[33mreset\x1b" "c after\x1b[1;2;32m\x1b[!pZ");
+            << QByteArray("\x1b[1;31mA\x1b"
+                          "7\x1b[0;42mB\x1b[K\x1b"
+                          "8C\x1b[44m\x1b[2K\x1b[s\x1b[45mD\x1b[uE\x1b[35m\x1b[?1049h"
+                          "\x1b[0mX\x1b[?1049lY\x1b[46m\r\n\r\n\r\n\r\n\r\n\x1b[33mreset\x1b"
+                          "c after\x1b[1;2;32m\x1b[!pZ");
         QTest::addRow("combining marks after a style")
             << QByteArray("e\x1b[1m\u0301 a\x1b[31m\u0302b\x1b[0m\u0303 \u4e2d\x1b[4m\u0301\u6587\x1b[m");
         QTest::addRow("bench-like lines")
-            << QByteArray("\x1b[1;34mbin\x1b[0m  \x1b[1;32mdeploy.sh\x1b[0m  \x1b[36mlib\x1b[0m  \x1b[38;5;208mREADME\x1b[0m  "
-                          "\x1b[38;2;255;105;180mnotes.md\x1b[0m  \x1b[2m(dim)\x1b[0m \x1b[41;97m ERROR \x1b[0m done\r\n")
+            << QByteArray("\x1b[1;34mbin\x1b[0m  \x1b[1;32mdeploy.sh\x1b[0m  \x1b[36mlib\x1b[0m  "
+                          "\x1b[38;5;208mREADME\x1b[0m  "
+                          "\x1b[38;2;255;105;180mnotes.md\x1b[0m  \x1b[2m(dim)\x1b[0m \x1b[41;97m ERROR "
+                          "\x1b[0m done\r\n")
                    .repeated(3);
     }
 

@@ -1,5 +1,5 @@
-#include "TerminalEmulator.h"
 #include "TestEnvironment.h"
+#include "terminal/TerminalEmulator.h"
 
 #include <QSignalSpy>
 

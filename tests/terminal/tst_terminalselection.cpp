@@ -1,6 +1,6 @@
-#include "TerminalEmulator.h"
-#include "TerminalSelection.h"
 #include "TestEnvironment.h"
+#include "terminal/TerminalEmulator.h"
+#include "terminal/TerminalSelection.h"
 
 // Selected text is what the screen shows; a wide character is taken whole or not at all.
 class TestTerminalSelection : public QObject {

@@ -1,6 +1,6 @@
-#include "TerminalTheme.h"
-#include "TerminalView.h"
 #include "TestEnvironment.h"
+#include "terminal/TerminalTheme.h"
+#include "terminal/TerminalView.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -307,9 +307,8 @@ private slots:
             << QByteArray("\x1b[?1000;1006h") << "click" << 2 << QByteArray("\x1b[<0;3;2M\x1b[<0;3;2m");
         QTest::addRow("both modes reset in one sequence")
             << QByteArray("\x1b[?1006;1000h\x1b[?1006;1000l") << "click" << 2 << QByteArray();
-        QTest::addRow("drag mode after another mode")
-            << QByteArray("\x1b[?1006;1002h") << "drag" << 2
-            << QByteArray("\x1b[<0;3;2M\x1b[<32;5;2M\x1b[<0;5;2m");
+        QTest::addRow("drag mode after another mode") << QByteArray("\x1b[?1006;1002h") << "drag" << 2
+                                                      << QByteArray("\x1b[<0;3;2M\x1b[<32;5;2M\x1b[<0;5;2m");
     }
 
     void mouseReportsAsXtermSendsThem()
@@ -429,7 +428,8 @@ private slots:
                     QAccessibleInterface *child = node->child(i);
                     if (!child || child->state().invisible)
                         continue;
-                    if (child->role() == QAccessible::EditableText || child->role() == QAccessible::StaticText)
+                    if (child->role() == QAccessible::EditableText ||
+                        child->role() == QAccessible::StaticText)
                         items += child->text(QAccessible::Name) + u'=' + child->text(QAccessible::Value);
                     visit(child);
                 }
@@ -462,7 +462,8 @@ private slots:
         const QSizeF cell = m_view->cellSize();
         const qreal scale = image.devicePixelRatio();
         const QColor cursor = image.pixel((cellCentre(0, 0) * scale).toPoint());
-        const QColor empty = image.pixel(QPointF(cell.width() * 10.5 * scale, cell.height() * 5.5 * scale).toPoint());
+        const QColor empty =
+            image.pixel(QPointF(cell.width() * 10.5 * scale, cell.height() * 5.5 * scale).toPoint());
         QCOMPARE(empty.rgb(), TerminalTheme::viewForeground().rgb());
         QCOMPARE(cursor.rgb(), TerminalTheme::viewBackground().rgb());
     }
@@ -618,15 +619,19 @@ private slots:
         m_view->setFontSize(fontSize);
         resizeToCells(44, 7);
         m_view->feed("\u250c\u2500\u2500\u252c\u2500\u2500\u2510 \u2554\u2550\u2550\u2566\u2550\u2550\u2557 "
-                     "\u256d\u2500\u2500\u256e \u250f\u2501\u2533\u2501\u2513 \u2552\u2564\u2555 \u2553\u2565\u2556\r\n"
+                     "\u256d\u2500\u2500\u256e \u250f\u2501\u2533\u2501\u2513 \u2552\u2564\u2555 "
+                     "\u2553\u2565\u2556\r\n"
                      "\u2502ab\u2502cd\u2502 \u2551ab\u2551cd\u2551 \u2502ab\u2502 \u2503a\u2503b\u2503 "
                      "\u2502\u2502\u2502 \u2551\u2551\u2551\r\n"
                      "\u251c\u2500\u2500\u253c\u2500\u2500\u2524 \u2560\u2550\u2550\u256c\u2550\u2550\u2563 "
-                     "\u2570\u2500\u2500\u256f \u2523\u2501\u254b\u2501\u252b \u255e\u256a\u2561 \u255f\u256b\u2562\r\n"
+                     "\u2570\u2500\u2500\u256f \u2523\u2501\u254b\u2501\u252b \u255e\u256a\u2561 "
+                     "\u255f\u256b\u2562\r\n"
                      "\u2514\u2500\u2500\u2534\u2500\u2500\u2518 \u255a\u2550\u2550\u2569\u2550\u2550\u255d "
-                     "\u2504\u2508\u254c\u2505 \u2517\u2501\u253b\u2501\u251b \u2558\u2567\u255b \u2559\u2568\u255c\r\n"
+                     "\u2504\u2508\u254c\u2505 \u2517\u2501\u253b\u2501\u251b \u2558\u2567\u255b "
+                     "\u2559\u2568\u255c\r\n"
                      "\u2580\u2584\u2588\u258c\u2590\u2591\u2592\u2593\u2596\u2597\u2598\u259d\u259a\u259e "
-                     "\u2581\u2582\u2583\u2584\u2585\u2586\u2587\u2588 \u2571\u2572\u2573 \u2574\u2575\u2576\u2577\u257c\u257d\u257e\u257f\r\n"
+                     "\u2581\u2582\u2583\u2584\u2585\u2586\u2587\u2588 \u2571\u2572\u2573 "
+                     "\u2574\u2575\u2576\u2577\u257c\u257d\u257e\u257f\r\n"
                      "\u2506\u250a\u254e\u2507\u250b\u254f");
         const QImage image = render(QStringLiteral("terminal-box-drawing-%1.png").arg(fontSize));
         QVERIFY(!image.isNull());
@@ -659,7 +664,8 @@ private slots:
             const QList<int> xs = verticalStrokes(column);
             QVERIFY2(!xs.isEmpty(), qPrintable(QString::number(column)));
             for (int y = static_cast<int>(cell.height()); y < 3.5 * cell.height(); ++y)
-                QVERIFY2(inked(xs.first(), y), qPrintable(QStringLiteral("column %1, y %2").arg(column).arg(y)));
+                QVERIFY2(inked(xs.first(), y),
+                         qPrintable(QStringLiteral("column %1, y %2").arg(column).arg(y)));
         }
         // A double vertical is two lines with a gap, a double horizontal likewise.
         QCOMPARE(verticalStrokes(8).size(), 2 * verticalStrokes(0).size());

@@ -1,8 +1,8 @@
-#include "Appearance.h"
+#include "ui/components/Appearance.h"
 
-#include "DesktopColorScheme.h"
-#include "SettingsStore.h"
-#include "TidewickApp.h"
+#include "app/SettingsStore.h"
+#include "app/TidewickApp.h"
+#include "ui/components/DesktopColorScheme.h"
 
 #include <QQmlEngine>
 

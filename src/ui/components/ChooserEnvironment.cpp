@@ -2,7 +2,7 @@
 #include <gio/gio.h>
 #include <libintl.h>
 
-#include "ChooserEnvironment.h"
+#include "ui/components/ChooserEnvironment.h"
 
 #include <QtGlobal>
 
@@ -48,7 +48,8 @@ void ChooserEnvironment::showHiddenFiles()
         return;
     // Without GTK's schema there is no GTK chooser, and GSettings would abort on the lookup.
     GSettingsSchemaSource *schemas = g_settings_schema_source_get_default();
-    GSettingsSchema *schema = schemas ? g_settings_schema_source_lookup(schemas, gtkChooserSchema, TRUE) : nullptr;
+    GSettingsSchema *schema =
+        schemas ? g_settings_schema_source_lookup(schemas, gtkChooserSchema, TRUE) : nullptr;
     if (!schema)
         return;
     g_settings_schema_unref(schema);

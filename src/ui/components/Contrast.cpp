@@ -1,4 +1,4 @@
-#include "Contrast.h"
+#include "ui/components/Contrast.h"
 
 #include <cmath>
 
@@ -37,7 +37,8 @@ double Contrast::ratio(const QColor &first, const QColor &second)
 
 QColor Contrast::legible(const QColor &color, const QColor &background, double minimum)
 {
-    const QColor opaque = QColor::fromRgbF(color.toRgb().redF(), color.toRgb().greenF(), color.toRgb().blueF());
+    const QColor opaque =
+        QColor::fromRgbF(color.toRgb().redF(), color.toRgb().greenF(), color.toRgb().blueF());
     if (ratio(opaque, background) >= minimum + margin)
         return opaque;
     const QColor towards = luminance(background) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);

@@ -25,5 +25,6 @@ public:
     // `color` itself when it already reaches `minimum` against `background`; otherwise `color`
     // mixed towards black (on a light background) or white (on a dark one) in steps of 1 % until it
     // does, with a small margin for the edges of anti-aliased glyphs.
-    Q_INVOKABLE static QColor legible(const QColor &color, const QColor &background, double minimum = normalText);
+    Q_INVOKABLE static QColor legible(const QColor &color, const QColor &background,
+                                      double minimum = normalText);
 };

@@ -1,4 +1,4 @@
-#include "DesktopColorScheme.h"
+#include "ui/components/DesktopColorScheme.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -42,8 +42,8 @@ void DesktopColorScheme::askPortal()
         return;
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearanceGroup << colorSchemeKey;
     // Asked without waiting: a slow or missing portal must not hold up the first frame.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
@@ -55,7 +55,8 @@ void DesktopColorScheme::askPortal()
     });
 }
 
-void DesktopColorScheme::portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void DesktopColorScheme::portalSettingChanged(const QString &group, const QString &key,
+                                              const QDBusVariant &value)
 {
     if (group == appearanceGroup && key == colorSchemeKey)
         applyPortalScheme(unwrap(value.variant()));

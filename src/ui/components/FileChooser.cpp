@@ -1,7 +1,7 @@
-#include "FileChooser.h"
+#include "ui/components/FileChooser.h"
 
-#include "ChooserEnvironment.h"
-#include "TildeExpansion.h"
+#include "models/TildeExpansion.h"
+#include "ui/components/ChooserEnvironment.h"
 
 #include <QFileDialog>
 #include <QQuickItem>

@@ -1,8 +1,10 @@
-#include "FlowLayout.h"
+#include "ui/components/FlowLayout.h"
 
 #include <algorithm>
 
-FlowLayout::FlowLayout(QQuickItem *parent) : QQuickItem(parent) {}
+FlowLayout::FlowLayout(QQuickItem *parent) : QQuickItem(parent)
+{
+}
 
 QSizeF FlowLayout::measure(const QList<QSizeF> &children, std::optional<qreal> width, qreal spacing,
                            qreal lineSpacing)

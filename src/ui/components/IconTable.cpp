@@ -1,4 +1,4 @@
-#include "IconTable.h"
+#include "ui/components/IconTable.h"
 
 #include <array>
 
@@ -6,8 +6,8 @@ namespace {
 
 struct Entry {
     const char *symbolName;
-    const char *themeName;  // an icon of the freedesktop theme, or
-    const char *ownFile;    // one of ours, under :/icons/
+    const char *themeName; // an icon of the freedesktop theme, or
+    const char *ownFile;   // one of ours, under :/icons/
 };
 
 // Adwaita has no counterpart for a few symbols; those are drawn by us in the same 16-px style.

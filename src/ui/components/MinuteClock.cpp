@@ -1,4 +1,4 @@
-#include "MinuteClock.h"
+#include "ui/components/MinuteClock.h"
 
 #include <QJSEngine>
 
@@ -11,7 +11,7 @@ MinuteClock::MinuteClock() : m_source([] { return QDateTime::currentDateTime(); 
 
 MinuteClock *MinuteClock::shared()
 {
-    static MinuteClock *clock = new MinuteClock;  // lives as long as the process, like the views
+    static MinuteClock *clock = new MinuteClock; // lives as long as the process, like the views
     return clock;
 }
 

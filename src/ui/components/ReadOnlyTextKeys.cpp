@@ -1,9 +1,11 @@
-#include "ReadOnlyTextKeys.h"
+#include "ui/components/ReadOnlyTextKeys.h"
 
 #include <QKeyEvent>
 #include <QQuickItem>
 
-ReadOnlyTextKeys::ReadOnlyTextKeys(QObject *parent) : QObject(parent) {}
+ReadOnlyTextKeys::ReadOnlyTextKeys(QObject *parent) : QObject(parent)
+{
+}
 
 void ReadOnlyTextKeys::componentComplete()
 {

@@ -1,6 +1,6 @@
-#include "SymbolIcon.h"
+#include "ui/components/SymbolIcon.h"
 
-#include "IconTable.h"
+#include "ui/components/IconTable.h"
 
 #include <QHash>
 #include <QLoggingCategory>

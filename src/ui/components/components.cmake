@@ -7,11 +7,11 @@ target_sources(tidewickcore PRIVATE
     ui/components/FileChooser.cpp ui/components/FileChooser.h
     ui/components/FlowLayout.cpp ui/components/FlowLayout.h
     ui/components/IconTable.cpp ui/components/IconTable.h
+    ui/components/RelativeTime.cpp ui/components/RelativeTime.h
     ui/components/ReadOnlyTextKeys.cpp ui/components/ReadOnlyTextKeys.h
     ui/components/MinuteClock.cpp ui/components/MinuteClock.h
     ui/components/SymbolIcon.cpp ui/components/SymbolIcon.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tidewickcore PUBLIC Qt6::DBus PkgConfig::GIO)
 
 qt_add_resources(tidewickcore "symbol_icons"

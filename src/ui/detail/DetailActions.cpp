@@ -1,9 +1,9 @@
-#include "DetailActions.h"
+#include "ui/detail/DetailActions.h"
 
-#include "AppStore.h"
-#include "KeychainService.h"
-#include "ModelContext.h"
-#include "Server.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
+#include "services/KeychainService.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -43,12 +43,12 @@ QString DetailActions::deleteMessage(Server *server) const
         return message;
     const auto servers = m_context->fetch<Server>();
     const qsizetype through =
-        servers ? std::count_if(servers->cbegin(), servers->cend(), [server](const Server *other) {
-            return other->jumpServer() == server;
-        })
+        servers ? std::count_if(servers->cbegin(), servers->cend(),
+                                [server](const Server *other) { return other->jumpServer() == server; })
                 : 0;
     if (through > 0)
-        message += QLatin1Char('\n') + QString::number(through) + QStringLiteral(" 台服务器经由它连接，删除后它们将直接连接。");
+        message += QLatin1Char('\n') + QString::number(through) +
+                   QStringLiteral(" 台服务器经由它连接，删除后它们将直接连接。");
     return message;
 }
 

@@ -8,9 +8,9 @@
 class AppStore;
 class ModelContext;
 class Server;
-Q_MOC_INCLUDE("AppStore.h")
-Q_MOC_INCLUDE("ModelContext.h")
-Q_MOC_INCLUDE("Server.h")
+Q_MOC_INCLUDE("app/AppStore.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
+Q_MOC_INCLUDE("models/Server.h")
 
 // What the detail's buttons do beyond opening views: copying to the clipboard with a toast, and
 // deleting a server with its password, its session records and the selection.

@@ -1,10 +1,10 @@
-#include "DetailFormat.h"
+#include "ui/detail/DetailFormat.h"
 
-#include "RawValues.h"
-#include "RelativeTime.h"
-#include "Server.h"
-#include "SessionEndReason.h"
-#include "SessionRecord.h"
+#include "models/RawValues.h"
+#include "models/Server.h"
+#include "models/SessionEndReason.h"
+#include "models/SessionRecord.h"
+#include "ui/components/RelativeTime.h"
 
 #include <QLocale>
 
@@ -79,9 +79,10 @@ QString DetailFormat::startText(const QDateTime &at, bool inSheet)
 
 QList<SessionRecord *> DetailFormat::newestFirst(QList<SessionRecord *> records, int limit)
 {
-    std::stable_sort(records.begin(), records.end(), [](const SessionRecord *left, const SessionRecord *right) {
-        return left->startedAt() > right->startedAt();
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const SessionRecord *left, const SessionRecord *right) {
+                         return left->startedAt() > right->startedAt();
+                     });
     if (limit >= 0 && records.size() > limit)
         records.resize(limit);
     return records;

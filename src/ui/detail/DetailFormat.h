@@ -13,8 +13,8 @@
 
 class Server;
 class SessionRecord;
-Q_MOC_INCLUDE("Server.h")
-Q_MOC_INCLUDE("SessionRecord.h")
+Q_MOC_INCLUDE("models/Server.h")
+Q_MOC_INCLUDE("models/SessionRecord.h")
 
 // The texts of the server detail: session durations and exit codes, start times, the expiry date
 // and whether it has passed, the last connection, and the session rows newest first.
@@ -56,6 +56,7 @@ public:
     // Stops at the first visible character: a note may be megabytes long.
     Q_INVOKABLE bool hasNotes(const QString &notes) const
     {
-        return std::any_of(notes.cbegin(), notes.cend(), [](QChar character) { return !character.isSpace(); });
+        return std::any_of(notes.cbegin(), notes.cend(),
+                           [](QChar character) { return !character.isSpace(); });
     }
 };

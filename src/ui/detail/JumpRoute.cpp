@@ -1,6 +1,6 @@
-#include "JumpRoute.h"
+#include "ui/detail/JumpRoute.h"
 
-#include "Server.h"
+#include "models/Server.h"
 
 #include <QStringList>
 
@@ -56,7 +56,8 @@ void JumpRoute::follow()
             // A change of a hop's own jump host reshapes the chain; a rename changes a name in it.
             m_connections.append(connect(server, &Server::jumpServerChanged, this, &JumpRoute::follow));
             m_connections.append(connect(server, &Server::nameChanged, this, &JumpRoute::routeChanged));
-            m_connections.append(connect(server, &QObject::destroyed, this, &JumpRoute::follow, Qt::QueuedConnection));
+            m_connections.append(
+                connect(server, &QObject::destroyed, this, &JumpRoute::follow, Qt::QueuedConnection));
         }
     }
     emit routeChanged();

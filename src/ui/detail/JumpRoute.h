@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class Server;
-Q_MOC_INCLUDE("Server.h")
+Q_MOC_INCLUDE("models/Server.h")
 
 // How the detail says that a server is reached through others: "经由 <name>" for the jump host it
 // names, and the whole chain from the hop reached first ("经由 a → b") for the hover text and the

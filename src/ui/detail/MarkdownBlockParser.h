@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MarkdownBlock.h"
+#include "ui/detail/MarkdownBlock.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "MarkdownInline.h"
+#include "ui/detail/MarkdownInline.h"
 
 #include <QRegularExpression>
 #include <QUrl>

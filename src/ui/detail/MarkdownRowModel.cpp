@@ -1,8 +1,8 @@
-#include "MarkdownRowModel.h"
+#include "ui/detail/MarkdownRowModel.h"
 
-#include "MarkdownBlockParser.h"
-#include "MarkdownInline.h"
-#include "MarkdownRows.h"
+#include "ui/detail/MarkdownBlockParser.h"
+#include "ui/detail/MarkdownInline.h"
+#include "ui/detail/MarkdownRows.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -98,7 +98,8 @@ QVariant MarkdownRowModel::data(const QModelIndex &index, int role) const
     case PieceRole:
         return row.piece;
     case TextRole:
-        return row.kind == MarkdownRow::Kind::code ? row.text : MarkdownInline::toRichText(row.text, m_linkColorName);
+        return row.kind == MarkdownRow::Kind::code ? row.text
+                                                   : MarkdownInline::toRichText(row.text, m_linkColorName);
     default:
         return {};
     }

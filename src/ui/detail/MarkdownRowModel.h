@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MarkdownRow.h"
+#include "ui/detail/MarkdownRow.h"
 
 #include <QAbstractListModel>
 #include <QColor>

@@ -1,6 +1,6 @@
-#include "MarkdownRows.h"
+#include "ui/detail/MarkdownRows.h"
 
-#include "MarkdownBlockParser.h"
+#include "ui/detail/MarkdownBlockParser.h"
 
 namespace {
 

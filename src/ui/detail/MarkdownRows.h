@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MarkdownBlock.h"
-#include "MarkdownRow.h"
+#include "ui/detail/MarkdownBlock.h"
+#include "ui/detail/MarkdownRow.h"
 
 #include <QList>
 #include <QString>

@@ -12,7 +12,6 @@ target_sources(tidewickcore PRIVATE
     ui/detail/MarkdownRowModel.cpp ui/detail/MarkdownRowModel.h
     ui/detail/MarkdownRows.cpp ui/detail/MarkdownRows.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tidewickcore PUBLIC PkgConfig::MD4C)
 
 list(APPEND TIDEWICK_QML_FILES

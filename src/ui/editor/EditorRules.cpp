@@ -1,7 +1,7 @@
-#include "EditorRules.h"
+#include "ui/editor/EditorRules.h"
 
-#include "AuthMode.h"
-#include "ServerFieldRules.h"
+#include "models/AuthMode.h"
+#include "services/ServerFieldRules.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,7 +1,7 @@
-#include "JumpServerChoices.h"
+#include "ui/editor/JumpServerChoices.h"
 
-#include "ModelContext.h"
-#include "Server.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
 
 JumpServerChoices::JumpServerChoices(QObject *parent) : QAbstractListModel(parent)
 {
@@ -59,7 +59,8 @@ void JumpServerChoices::refresh()
 {
     const QList<Server *> all = servers();
     const QList<Server *> allowed = eligible(all, m_server, {});
-    const QList<Server *> shown = m_query.trimmed().isEmpty() ? allowed : eligible(allowed, m_server, m_query);
+    const QList<Server *> shown =
+        m_query.trimmed().isEmpty() ? allowed : eligible(allowed, m_server, m_query);
     beginResetModel();
     m_rows.clear();
     m_rows.reserve(shown.size());

@@ -6,8 +6,8 @@
 
 class ModelContext;
 class Server;
-Q_MOC_INCLUDE("ModelContext.h")
-Q_MOC_INCLUDE("Server.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
+Q_MOC_INCLUDE("models/Server.h")
 
 // The editor's "跳板机" choices: "不使用", then every server the edited one may go through (not
 // itself, none whose chain passes back through it, none that would make the chain too long), in
@@ -32,7 +32,8 @@ public:
 
     // The servers `server` (null: a new one) may go through whose name contains `query`
     // (ignoring case), in the order of `servers`.
-    static QList<Server *> eligible(const QList<Server *> &servers, const Server *server, const QString &query);
+    static QList<Server *> eligible(const QList<Server *> &servers, const Server *server,
+                                    const QString &query);
 
     ModelContext *context() const { return m_context; }
     void setContext(ModelContext *context);

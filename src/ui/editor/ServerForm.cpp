@@ -1,13 +1,13 @@
-#include "ServerForm.h"
+#include "ui/editor/ServerForm.h"
 
-#include "AppStore.h"
-#include "EditorRules.h"
-#include "KeychainService.h"
-#include "ModelContext.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "ServerSave.h"
-#include "Tag.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/Tag.h"
+#include "persistence/ModelContext.h"
+#include "services/KeychainService.h"
+#include "ui/editor/EditorRules.h"
+#include "ui/editor/ServerSave.h"
 
 #include <QCalendar>
 #include <QLocale>
@@ -62,8 +62,7 @@ void ServerForm::begin(Server *server)
         m_hasExpiry = server->expiryDate().has_value();
         if (m_hasExpiry)
             m_expiryDate = server->expiryDate()->toLocalTime();
-        m_hadStoredPassword =
-            KeychainService::password(server->keyringAccount()).has_value();
+        m_hadStoredPassword = KeychainService::password(server->keyringAccount()).has_value();
     } else {
         m_username = loginName();
         const auto environment = fromRawValue<ServerEnvironment>(m_environmentRaw);

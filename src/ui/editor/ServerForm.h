@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormSnapshot.h"
+#include "ui/editor/FormSnapshot.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,9 +12,9 @@ class AppStore;
 class ModelContext;
 class Server;
 class ServerGroup;
-Q_MOC_INCLUDE("AppStore.h")
-Q_MOC_INCLUDE("ModelContext.h")
-Q_MOC_INCLUDE("Server.h")
+Q_MOC_INCLUDE("app/AppStore.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
+Q_MOC_INCLUDE("models/Server.h")
 
 // The server editor's state behind the sheet: every field as typed, seeded from the server (or
 // the defaults for a new one), the checks that enable saving, the tags, the inline group, the

@@ -1,11 +1,11 @@
-#include "ServerSave.h"
+#include "ui/editor/ServerSave.h"
 
-#include "EditorRules.h"
-#include "KeychainService.h"
-#include "ModelContext.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "models/Tag.h"
+#include "persistence/ModelContext.h"
+#include "services/KeychainService.h"
+#include "ui/editor/EditorRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,7 +156,8 @@ Outcome save(const Request &request)
         request.context->insert(server);
     }
     // The probe's last answer is no longer this server's once the way to it changes.
-    const bool connectionChanged = server->host() != host || server->port() != *port || server->jumpServer() != jump;
+    const bool connectionChanged =
+        server->host() != host || server->port() != *port || server->jumpServer() != jump;
     server->setName(finalName);
     server->setHost(host);
     server->setDomain(form.domain.trimmed());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormSnapshot.h"
+#include "ui/editor/FormSnapshot.h"
 
 #include <QStringList>
 

@@ -6,7 +6,6 @@ target_sources(tidewickcore PRIVATE
     ui/editor/ServerForm.cpp ui/editor/ServerForm.h
     ui/editor/ServerSave.cpp ui/editor/ServerSave.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 list(APPEND TIDEWICK_QML_FILES
     ui/editor/EditorField.qml

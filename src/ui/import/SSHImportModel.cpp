@@ -1,7 +1,7 @@
-#include "SSHImportModel.h"
+#include "ui/import/SSHImportModel.h"
 
-#include "ModelContext.h"
-#include "Server.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
 
 #include <QMetaEnum>
 

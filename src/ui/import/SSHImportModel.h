@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SSHConfigImporter.h"
+#include "services/SSHConfigImporter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,7 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class ModelContext;
-Q_MOC_INCLUDE("ModelContext.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
 
 // The SSH import sheet's one piece of state: loading, ready with the hosts to add, done with the
 // counts, or failed with the message. Reading ~/.ssh/config is small and capped, so it runs on the

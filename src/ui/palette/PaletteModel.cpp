@@ -1,9 +1,9 @@
-#include "PaletteModel.h"
+#include "ui/palette/PaletteModel.h"
 
-#include "AppStore.h"
-#include "LiveQuery.h"
-#include "Server.h"
-#include "TerminalWindows.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
+#include "persistence/LiveQuery.h"
+#include "ui/terminal/TerminalWindows.h"
 
 PaletteModel::PaletteModel(QObject *parent) : QAbstractListModel(parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PaletteRanking.h"
+#include "ui/palette/PaletteRanking.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -9,9 +9,9 @@
 class AppStore;
 class LiveQuery;
 class TerminalWindows;
-Q_MOC_INCLUDE("AppStore.h")
-Q_MOC_INCLUDE("TerminalWindows.h")
-Q_MOC_INCLUDE("LiveQuery.h")
+Q_MOC_INCLUDE("app/AppStore.h")
+Q_MOC_INCLUDE("ui/terminal/TerminalWindows.h")
+Q_MOC_INCLUDE("persistence/LiveQuery.h")
 
 // The command palette's results for its query over every server, the highlighted row, and the
 // choice: filters cleared, the server selected, the palette closed.

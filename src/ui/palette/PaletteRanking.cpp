@@ -1,7 +1,7 @@
-#include "PaletteRanking.h"
+#include "ui/palette/PaletteRanking.h"
 
-#include "Server.h"
-#include "Tag.h"
+#include "models/Server.h"
+#include "models/Tag.h"
 
 #include <QLocale>
 

@@ -3,7 +3,6 @@ target_sources(tidewickcore PRIVATE
     ui/palette/PaletteModel.cpp ui/palette/PaletteModel.h
     ui/palette/PaletteRanking.cpp ui/palette/PaletteRanking.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 list(APPEND TIDEWICK_QML_FILES
     ui/palette/CommandPalette.qml

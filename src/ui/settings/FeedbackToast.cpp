@@ -1,4 +1,4 @@
-#include "FeedbackToast.h"
+#include "ui/settings/FeedbackToast.h"
 
 FeedbackToast::FeedbackToast(QObject *parent) : QObject(parent)
 {

@@ -1,4 +1,4 @@
-#include "FileReveal.h"
+#include "ui/settings/FileReveal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include "PreferenceChoices.h"
+#include "ui/settings/PreferenceChoices.h"
 
-#include "SettingsStore.h"
+#include "app/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "SettingsActions.h"
+#include "ui/settings/SettingsActions.h"
 
-#include "AtomicFileWriter.h"
-#include "FeedbackToast.h"
-#include "FileReveal.h"
-#include "ModelContext.h"
-#include "Server.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
+#include "services/AtomicFileWriter.h"
+#include "ui/settings/FeedbackToast.h"
+#include "ui/settings/FileReveal.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -171,7 +171,8 @@ void SettingsActions::confirmImport()
         setPending(std::nullopt, std::nullopt);
         return;
     }
-    m_importRun = std::make_unique<BackupImportRun>(std::move(*m_pendingImport), std::move(*m_pendingPlan), *m_context);
+    m_importRun =
+        std::make_unique<BackupImportRun>(std::move(*m_pendingImport), std::move(*m_pendingPlan), *m_context);
     setPending(std::nullopt, std::nullopt);
     setBusy(true);
     QTimer::singleShot(0, this, &SettingsActions::importStep);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BackupDocument.h"
-#include "BackupImportRun.h"
-#include "BackupService.h"
+#include "models/BackupDocument.h"
+#include "services/BackupImportRun.h"
+#include "services/BackupService.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,8 +14,8 @@
 
 class FeedbackToast;
 class ModelContext;
-Q_MOC_INCLUDE("FeedbackToast.h")
-Q_MOC_INCLUDE("ModelContext.h")
+Q_MOC_INCLUDE("ui/settings/FeedbackToast.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
 
 // What the settings window does beyond editing preferences: the database file (reveal, copy its
 // path), backup export and import with the confirmation in between, and the window's toast.

@@ -5,7 +5,6 @@ target_sources(tidewickcore PRIVATE
     ui/settings/PreferenceChoices.cpp ui/settings/PreferenceChoices.h
     ui/settings/SettingsActions.cpp ui/settings/SettingsActions.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 list(APPEND TIDEWICK_QML_FILES
     ui/settings/AppearancePicker.qml

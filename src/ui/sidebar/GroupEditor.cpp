@@ -1,12 +1,14 @@
-#include "GroupEditor.h"
+#include "ui/sidebar/GroupEditor.h"
 
-#include "AppStore.h"
-#include "LiveQuery.h"
-#include "ModelContext.h"
-#include "Server.h"
-#include "ServerGroup.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "persistence/LiveQuery.h"
+#include "persistence/ModelContext.h"
 
-GroupEditor::GroupEditor(QObject *parent) : QObject(parent) {}
+GroupEditor::GroupEditor(QObject *parent) : QObject(parent)
+{
+}
 
 void GroupEditor::setStore(AppStore *store)
 {

@@ -7,9 +7,9 @@
 class AppStore;
 class ModelContext;
 class ServerGroup;
-Q_MOC_INCLUDE("AppStore.h")
-Q_MOC_INCLUDE("ModelContext.h")
-Q_MOC_INCLUDE("ServerGroup.h")
+Q_MOC_INCLUDE("app/AppStore.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
+Q_MOC_INCLUDE("models/ServerGroup.h")
 
 // Creating, renaming and deleting groups from the sidebar, behind its two alerts: the name alert
 // (create or rename) and the delete alert. Save failures are ignored: the change stays in memory.

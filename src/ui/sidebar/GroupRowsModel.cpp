@@ -1,11 +1,13 @@
-#include "GroupRowsModel.h"
+#include "ui/sidebar/GroupRowsModel.h"
 
-#include "LiveQuery.h"
-#include "ModelContext.h"
-#include "ServerGroup.h"
-#include "SidebarRules.h"
+#include "models/ServerGroup.h"
+#include "persistence/LiveQuery.h"
+#include "persistence/ModelContext.h"
+#include "ui/sidebar/SidebarRules.h"
 
-GroupRowsModel::GroupRowsModel(QObject *parent) : QIdentityProxyModel(parent) {}
+GroupRowsModel::GroupRowsModel(QObject *parent) : QIdentityProxyModel(parent)
+{
+}
 
 void GroupRowsModel::setCounts(const QHash<QUuid, int> &counts)
 {
@@ -56,5 +58,8 @@ QVariant GroupRowsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> GroupRowsModel::roleNames() const
 {
-    return {{GroupRole, "group"}, {CountRole, "serverCount"}, {TintRole, "tintName"}, {SelectedRole, "isSelected"}};
+    return {{GroupRole, "group"},
+            {CountRole, "serverCount"},
+            {TintRole, "tintName"},
+            {SelectedRole, "isSelected"}};
 }

@@ -1,11 +1,11 @@
-#include "ProbeAllModel.h"
+#include "ui/sidebar/ProbeAllModel.h"
 
-#include "AppStore.h"
-#include "ModelContext.h"
-#include "ProbeCancellation.h"
-#include "ProbeJob.h"
-#include "SSHCommandBuilder.h"
-#include "Server.h"
+#include "app/AppStore.h"
+#include "app/ProbeJob.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
+#include "services/ProbeCancellation.h"
+#include "services/SSHCommandBuilder.h"
 
 ProbeAllModel::ProbeAllModel(QObject *parent)
     : QObject(parent), m_sshProgram(QString::fromLatin1(SSHCommandBuilder::sshPath))

@@ -11,8 +11,8 @@ class AppStore;
 class ModelContext;
 class ProbeCancellation;
 class Server;
-Q_MOC_INCLUDE("AppStore.h")
-Q_MOC_INCLUDE("ModelContext.h")
+Q_MOC_INCLUDE("app/AppStore.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
 
 // "检测全部" of the server list: probes every server listed when it starts (the store's filtered
 // servers), a limited number at a time, each result stored where a single probe stores it.

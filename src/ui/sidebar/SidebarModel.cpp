@@ -1,13 +1,15 @@
-#include "SidebarModel.h"
+#include "ui/sidebar/SidebarModel.h"
 
-#include "AppStore.h"
-#include "GroupRowsModel.h"
-#include "LiveQuery.h"
-#include "Server.h"
-#include "ServerGroup.h"
-#include "SidebarRules.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
+#include "models/ServerGroup.h"
+#include "persistence/LiveQuery.h"
+#include "ui/sidebar/GroupRowsModel.h"
+#include "ui/sidebar/SidebarRules.h"
 
-SidebarModel::SidebarModel(QObject *parent) : QObject(parent), m_groupRows(new GroupRowsModel(this)) {}
+SidebarModel::SidebarModel(QObject *parent) : QObject(parent), m_groupRows(new GroupRowsModel(this))
+{
+}
 
 SidebarModel::~SidebarModel() = default;
 
@@ -19,7 +21,8 @@ void SidebarModel::setStore(AppStore *store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
     if (store) {
-        for (auto signal : {&AppStore::groupSelectionChanged, &AppStore::tagFilterChanged, &AppStore::quickFilterChanged})
+        for (auto signal :
+             {&AppStore::groupSelectionChanged, &AppStore::tagFilterChanged, &AppStore::quickFilterChanged})
             connect(store, signal, this, &SidebarModel::selectionChanged);
         connect(store, &AppStore::filteredServersChanged, this, &SidebarModel::scheduleCount);
         connect(store, &AppStore::allServersChanged, this, &SidebarModel::scheduleCount);
@@ -167,9 +170,11 @@ QString SidebarModel::emptyActionTitle() const
 QVariantList SidebarModel::quickFilters() const
 {
     const auto chip = [](QuickFilter filter, const char *title) {
-        return QVariantMap{{QStringLiteral("raw"), rawValue(filter)}, {QStringLiteral("title"), QString::fromUtf8(title)}};
+        return QVariantMap{{QStringLiteral("raw"), rawValue(filter)},
+                           {QStringLiteral("title"), QString::fromUtf8(title)}};
     };
-    return {chip(QuickFilter::all, "全部"), chip(QuickFilter::online, "在线"), chip(QuickFilter::recent, "最近连接")};
+    return {chip(QuickFilter::all, "全部"), chip(QuickFilter::online, "在线"),
+            chip(QuickFilter::recent, "最近连接")};
 }
 
 void SidebarModel::pick(const GroupSelection &selection)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GroupSelection.h"
+#include "app/GroupSelection.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,11 +13,11 @@ class LiveQuery;
 class ModelContext;
 class Record;
 class ServerGroup;
-Q_MOC_INCLUDE("AppStore.h")
-Q_MOC_INCLUDE("LiveQuery.h")
-Q_MOC_INCLUDE("ModelContext.h")
-Q_MOC_INCLUDE("GroupRowsModel.h")
-Q_MOC_INCLUDE("ServerGroup.h")
+Q_MOC_INCLUDE("app/AppStore.h")
+Q_MOC_INCLUDE("persistence/LiveQuery.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
+Q_MOC_INCLUDE("ui/sidebar/GroupRowsModel.h")
+Q_MOC_INCLUDE("models/ServerGroup.h")
 
 // What the sidebar shows beside the server list: the group rows with their counts and tints,
 // the list title, the empty state, and the filter choices, computed from the store's state.

@@ -1,8 +1,8 @@
-#include "SidebarRules.h"
+#include "ui/sidebar/SidebarRules.h"
 
-#include "RelativeTime.h"
-#include "ServerEnvironment.h"
-#include "ServerGroup.h"
+#include "models/ServerEnvironment.h"
+#include "models/ServerGroup.h"
+#include "ui/components/RelativeTime.h"
 
 #include <algorithm>
 
@@ -21,8 +21,9 @@ QString listTitle(const std::optional<QString> &tagFilter, const GroupSelection 
     case GroupSelection::Kind::group:
         break;
     }
-    const auto group = std::find_if(groups.cbegin(), groups.cend(),
-                                    [&](const ServerGroup *candidate) { return candidate->id() == selection.groupId(); });
+    const auto group = std::find_if(groups.cbegin(), groups.cend(), [&](const ServerGroup *candidate) {
+        return candidate->id() == selection.groupId();
+    });
     return group != groups.cend() ? (*group)->name() : QStringLiteral("分组");
 }
 
@@ -52,8 +53,9 @@ QString emptyActionTitle(bool hasServers)
 
 QString groupTint(const QString &groupName)
 {
-    for (const ServerEnvironment environment : {ServerEnvironment::production, ServerEnvironment::staging,
-                                                ServerEnvironment::development, ServerEnvironment::infrastructure}) {
+    for (const ServerEnvironment environment :
+         {ServerEnvironment::production, ServerEnvironment::staging, ServerEnvironment::development,
+          ServerEnvironment::infrastructure}) {
         if (groupName == fullLabel(environment))
             return rawValue(environment);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GroupSelection.h"
-#include "QuickFilter.h"
+#include "app/GroupSelection.h"
+#include "app/QuickFilter.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "VisibleServersModel.h"
+#include "ui/sidebar/VisibleServersModel.h"
 
-#include "AppStore.h"
-#include "LiveQuery.h"
-#include "MinuteClock.h"
-#include "ModelContext.h"
-#include "Server.h"
-#include "SidebarRules.h"
-#include "Tag.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
+#include "models/Tag.h"
+#include "persistence/LiveQuery.h"
+#include "persistence/ModelContext.h"
+#include "ui/components/MinuteClock.h"
+#include "ui/sidebar/SidebarRules.h"
 
 #include <QSet>
 

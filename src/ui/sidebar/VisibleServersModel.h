@@ -11,7 +11,7 @@
 class AppStore;
 class Record;
 class Server;
-Q_MOC_INCLUDE("AppStore.h")
+Q_MOC_INCLUDE("app/AppStore.h")
 
 // The sidebar's server list: the store's visible servers as rows, changed row by row when the
 // filters or the inventory change (so a list view keeps its delegates and scroll position), with

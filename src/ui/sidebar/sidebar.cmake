@@ -5,12 +5,10 @@ target_sources(tidewickcore PRIVATE
     ui/sidebar/GroupEditor.cpp ui/sidebar/GroupEditor.h
     ui/sidebar/GroupRowsModel.cpp ui/sidebar/GroupRowsModel.h
     ui/sidebar/ProbeAllModel.cpp ui/sidebar/ProbeAllModel.h
-    ui/sidebar/RelativeTime.cpp ui/sidebar/RelativeTime.h
     ui/sidebar/SidebarModel.cpp ui/sidebar/SidebarModel.h
     ui/sidebar/SidebarRules.cpp ui/sidebar/SidebarRules.h
     ui/sidebar/VisibleServersModel.cpp ui/sidebar/VisibleServersModel.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tidewickcore PUBLIC PkgConfig::ICU)
 
 list(APPEND TIDEWICK_QML_FILES

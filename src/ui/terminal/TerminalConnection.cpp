@@ -1,11 +1,11 @@
-#include "TerminalConnection.h"
+#include "ui/terminal/TerminalConnection.h"
 
-#include "ModelContext.h"
-#include "Server.h"
-#include "SessionEndReason.h"
-#include "TerminalSessionModel.h"
-#include "TerminalStatus.h"
-#include "TerminalView.h"
+#include "app/TerminalSessionModel.h"
+#include "models/Server.h"
+#include "models/SessionEndReason.h"
+#include "persistence/ModelContext.h"
+#include "terminal/TerminalView.h"
+#include "ui/terminal/TerminalStatus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,7 +21,8 @@ TerminalConnection *TerminalConnection::open(QQmlEngine *engine, Server *server,
         return nullptr;
     // Made in the engine's own context, not the pane's: the view outlives the pane it first
     // shows in when its session moves to a window.
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/terminal/TerminalScreen.qml")));
+    QQmlComponent component(engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/terminal/TerminalScreen.qml")));
     QObject *created = component.create();
     auto *view = qobject_cast<TerminalView *>(created);
     if (!view) {

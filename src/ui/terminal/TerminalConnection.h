@@ -12,8 +12,8 @@ class QQmlEngine;
 class Server;
 class TerminalSessionModel;
 class TerminalView;
-Q_MOC_INCLUDE("Server.h")
-Q_MOC_INCLUDE("TerminalSessionModel.h")
+Q_MOC_INCLUDE("models/Server.h")
+Q_MOC_INCLUDE("app/TerminalSessionModel.h")
 
 // One terminal session with the view that shows it. The view belongs to the connection, not to
 // the pane or window that shows it, so the running session moves between them with its screen

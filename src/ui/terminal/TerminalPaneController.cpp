@@ -1,11 +1,11 @@
-#include "TerminalPaneController.h"
+#include "ui/terminal/TerminalPaneController.h"
 
-#include "AppStore.h"
-#include "ModelContext.h"
-#include "Server.h"
-#include "TerminalConnection.h"
-#include "TerminalSessionModel.h"
-#include "TerminalWindows.h"
+#include "app/AppStore.h"
+#include "app/TerminalSessionModel.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
+#include "ui/terminal/TerminalConnection.h"
+#include "ui/terminal/TerminalWindows.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -79,7 +79,8 @@ bool TerminalPaneController::eventFilter(QObject *watched, QEvent *event)
     // Ctrl+Shift+W closes the pane from every window of the application but a terminal window,
     // which it closes instead; the terminal itself keeps the plain Ctrl+W for the shell. Only the
     // window's own event is handled, not the copy each item on the way receives.
-    if (event->type() == QEvent::KeyPress && watched->isWindowType() && !TerminalWindows::isTerminalWindow(watched)) {
+    if (event->type() == QEvent::KeyPress && watched->isWindowType() &&
+        !TerminalWindows::isTerminalWindow(watched)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if (key->key() == Qt::Key_W && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {

@@ -10,12 +10,12 @@ class Server;
 class TerminalConnection;
 class TerminalSessionModel;
 class TerminalWindows;
-Q_MOC_INCLUDE("AppStore.h")
-Q_MOC_INCLUDE("ModelContext.h")
-Q_MOC_INCLUDE("Server.h")
-Q_MOC_INCLUDE("TerminalConnection.h")
-Q_MOC_INCLUDE("TerminalSessionModel.h")
-Q_MOC_INCLUDE("TerminalWindows.h")
+Q_MOC_INCLUDE("app/AppStore.h")
+Q_MOC_INCLUDE("persistence/ModelContext.h")
+Q_MOC_INCLUDE("models/Server.h")
+Q_MOC_INCLUDE("ui/terminal/TerminalConnection.h")
+Q_MOC_INCLUDE("app/TerminalSessionModel.h")
+Q_MOC_INCLUDE("ui/terminal/TerminalWindows.h")
 
 // The session side of one terminal pane: opens the connection of its server once, ends it as
 // closed by the user when the pane goes (unless it moved to a window of its own first), closes the

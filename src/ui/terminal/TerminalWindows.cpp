@@ -1,10 +1,10 @@
-#include "TerminalWindows.h"
+#include "ui/terminal/TerminalWindows.h"
 
-#include "ModelContext.h"
-#include "Server.h"
-#include "SettingsStore.h"
-#include "TerminalConnection.h"
-#include "TerminalSessionModel.h"
+#include "app/SettingsStore.h"
+#include "app/TerminalSessionModel.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
+#include "ui/terminal/TerminalConnection.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -53,8 +53,10 @@ QQuickWindow *TerminalWindows::makeWindow(TerminalConnection *connection)
 {
     if (!m_engine)
         return nullptr;
-    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/terminal/TerminalWindow.qml")));
-    QObject *created = component.createWithInitialProperties({{QStringLiteral("connection"), QVariant::fromValue(connection)}});
+    QQmlComponent component(m_engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/terminal/TerminalWindow.qml")));
+    QObject *created = component.createWithInitialProperties(
+        {{QStringLiteral("connection"), QVariant::fromValue(connection)}});
     auto *window = qobject_cast<QQuickWindow *>(created);
     if (!window) {
         qWarning().noquote() << component.errorString();
@@ -88,13 +90,13 @@ void TerminalWindows::place(QQuickWindow *window, const Server *server) const
     if (remembered.isValid()) {
         window->resize(remembered.size());
         at = remembered.topLeft();
-    }
-    else if (const QList<QQuickWindow *> open = windows(); !open.isEmpty())
+    } else if (const QList<QQuickWindow *> open = windows(); !open.isEmpty())
         at = open.last()->position() + cascadeStep;
     else
         return; // the first one goes where the desktop puts new windows
     const QList<QQuickWindow *> open = windows();
-    while (std::any_of(open.begin(), open.end(), [at](const QQuickWindow *other) { return other->position() == at; }))
+    while (std::any_of(open.begin(), open.end(),
+                       [at](const QQuickWindow *other) { return other->position() == at; }))
         at += cascadeStep;
     window->setPosition(at);
 }
@@ -131,9 +133,9 @@ bool TerminalWindows::hasWindow(Server *server) const
 {
     const QList<QQuickWindow *> open = windows();
     return server && std::any_of(open.begin(), open.end(), [server](QQuickWindow *window) {
-        const TerminalConnection *connection = connectionOf(window);
-        return connection && connection->server() == server;
-    });
+               const TerminalConnection *connection = connectionOf(window);
+               return connection && connection->server() == server;
+           });
 }
 
 int TerminalWindows::liveCount() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SessionEndReason.h"
+#include "models/SessionEndReason.h"
 
 #include <QHash>
 #include <QList>
@@ -17,8 +17,8 @@ class QWindow;
 class Server;
 class SettingsStore;
 class TerminalConnection;
-Q_MOC_INCLUDE("Server.h")
-Q_MOC_INCLUDE("TerminalConnection.h")
+Q_MOC_INCLUDE("models/Server.h")
+Q_MOC_INCLUDE("ui/terminal/TerminalConnection.h")
 Q_MOC_INCLUDE(<QQuickWindow>)
 
 // The terminal windows beside the main window: each owns one connection, so several sessions run

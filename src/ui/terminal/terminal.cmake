@@ -6,7 +6,6 @@ target_sources(tidewickcore PRIVATE
     ui/terminal/TerminalStatus.cpp ui/terminal/TerminalStatus.h
     ui/terminal/TerminalWindows.cpp ui/terminal/TerminalWindows.h
 )
-target_include_directories(tidewickcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 list(APPEND TIDEWICK_QML_FILES
     ui/terminal/TerminalFrame.qml

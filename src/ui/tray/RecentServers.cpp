@@ -1,6 +1,6 @@
-#include "RecentServers.h"
+#include "ui/tray/RecentServers.h"
 
-#include "Server.h"
+#include "models/Server.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "TrayIcon.h"
+#include "ui/tray/TrayIcon.h"
 
 TrayIcon::TrayIcon(AppStore *store, ModelContext *context, TrayMenu::Hooks hooks, QObject *parent)
     : QObject(parent), m_menu(store, context, hooks)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrayMenu.h"
+#include "ui/tray/TrayMenu.h"
 
 #include <QSystemTrayIcon>
 

@@ -1,10 +1,10 @@
-#include "TrayMenu.h"
+#include "ui/tray/TrayMenu.h"
 
-#include "AppStore.h"
-#include "ModelContext.h"
-#include "RecentServers.h"
-#include "Server.h"
-#include "TerminalWindows.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
+#include "persistence/ModelContext.h"
+#include "ui/terminal/TerminalWindows.h"
+#include "ui/tray/RecentServers.h"
 
 #include <QFont>
 #include <QWindow>

@@ -54,7 +54,8 @@ private slots:
         qApp->removeEventFilter(this);
         const QMetaObject *type = m_list->metaObject();
         const QMetaProperty count = type->property(type->indexOfProperty("count"));
-        connect(m_list, count.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("report()")));
+        connect(m_list, count.notifySignal(), this,
+                metaObject()->method(metaObject()->indexOfSlot("report()")));
         report();
     }
 

@@ -1,12 +1,12 @@
-#include "FlowLayout.h"
-#include "TidewickApp.h"
+#include "app/TidewickApp.h"
+#include "ui/components/FlowLayout.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(TidewickPlugin)
 
@@ -29,13 +29,16 @@ private slots:
         QTest::addRow("unlimited: one row, spacing between")
             << three << std::optional<qreal>() << QSizeF(40 + 5 + 30 + 5 + 50, 24);
         QTest::addRow("exactly fits one row") << three << std::optional<qreal>(130) << QSizeF(130, 24);
-        QTest::addRow("one short: the last wraps") << three << std::optional<qreal>(129) << QSizeF(75, 24 + 5 + 18);
-        QTest::addRow("each on its own row") << three << std::optional<qreal>(45) << QSizeF(45, 20 + 5 + 24 + 5 + 18);
+        QTest::addRow("one short: the last wraps")
+            << three << std::optional<qreal>(129) << QSizeF(75, 24 + 5 + 18);
+        QTest::addRow("each on its own row")
+            << three << std::optional<qreal>(45) << QSizeF(45, 20 + 5 + 24 + 5 + 18);
         QTest::addRow("one child wider than offered: the offered width, not shrunk")
             << QList<QSizeF>{{300, 20}} << std::optional<qreal>(100) << QSizeF(100, 20);
         QTest::addRow("wide child after a narrow one gets its own row")
             << QList<QSizeF>{{20, 10}, {300, 20}} << std::optional<qreal>(100) << QSizeF(100, 10 + 5 + 20);
-        QTest::addRow("zero width offered") << three << std::optional<qreal>(0) << QSizeF(0, 20 + 5 + 24 + 5 + 18);
+        QTest::addRow("zero width offered")
+            << three << std::optional<qreal>(0) << QSizeF(0, 20 + 5 + 24 + 5 + 18);
     }
     void measures()
     {
@@ -84,7 +87,8 @@ private slots:
                 Rectangle { implicitWidth: 30; implicitHeight: 24 }
                 Rectangle { implicitWidth: 50; implicitHeight: 18 }
                 Rectangle { implicitWidth: 70; implicitHeight: 18; visible: false }
-            })", QUrl());
+            })",
+                          QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *flow = qobject_cast<FlowLayout *>(object.get());

@@ -1,5 +1,5 @@
-#include "IconTable.h"
-#include "SymbolIcon.h"
+#include "ui/components/IconTable.h"
+#include "ui/components/SymbolIcon.h"
 
 #include <QGuiApplication>
 #include <QtTest>
@@ -19,8 +19,9 @@ private:
                 if (pixel.alpha() == 0)
                     continue;
                 ++covered;
-                if (pixel.alpha() > 200 && (qAbs(pixel.red() - colour.red()) > 2 || qAbs(pixel.green() - colour.green()) > 2 ||
-                                            qAbs(pixel.blue() - colour.blue()) > 2))
+                if (pixel.alpha() > 200 &&
+                    (qAbs(pixel.red() - colour.red()) > 2 || qAbs(pixel.green() - colour.green()) > 2 ||
+                     qAbs(pixel.blue() - colour.blue()) > 2))
                     *onlyThatColour = false;
             }
         }
@@ -42,9 +43,11 @@ private slots:
             const QImage image = SymbolIcon::render(symbol, colour, pixels);
             QCOMPARE(image.size(), QSize(pixels, pixels));
             bool onlyThatColour = false;
-            const int covered = coveredPixels(image.convertToFormat(QImage::Format_ARGB32), colour, &onlyThatColour);
+            const int covered =
+                coveredPixels(image.convertToFormat(QImage::Format_ARGB32), colour, &onlyThatColour);
             // Something is drawn, and it is a symbol, not a filled square.
-            QVERIFY2(covered >= pixels / 2, qPrintable(QStringLiteral("%1 px: %2 pixels").arg(pixels).arg(covered)));
+            QVERIFY2(covered >= pixels / 2,
+                     qPrintable(QStringLiteral("%1 px: %2 pixels").arg(pixels).arg(covered)));
             QVERIFY(covered < pixels * pixels);
             QVERIFY(onlyThatColour);
         }

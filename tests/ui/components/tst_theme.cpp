@@ -1,11 +1,11 @@
-#include "Appearance.h"
-#include "DesktopColorScheme.h"
-#include "ModelContainer.h"
-#include "Persistence.h"
-#include "Preferences.h"
-#include "SettingsStore.h"
 #include "TestEnvironment.h"
-#include "TidewickApp.h"
+#include "app/Preferences.h"
+#include "app/SettingsStore.h"
+#include "app/TidewickApp.h"
+#include "persistence/ModelContainer.h"
+#include "persistence/Persistence.h"
+#include "ui/components/Appearance.h"
+#include "ui/components/DesktopColorScheme.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -58,7 +58,7 @@ private slots:
         settings.setAppearance(fromRawValue<AppearanceMode>(QStringLiteral("light")));
         QVERIFY(!appearance.dark());
         desktop.applyPortalScheme(uint(DesktopColorScheme::PortalScheme::preferLight));
-        QCOMPARE(changed.count(), 2);  // the desktop's change under a forced setting is not seen
+        QCOMPARE(changed.count(), 2); // the desktop's change under a forced setting is not seen
     }
 
     void themeColoursResolveAgainstTheAppearance_data()
@@ -66,14 +66,22 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("property");
         QTest::addColumn<QColor>("expected");
-        QTest::addRow("accent, dark") << "dark" << "accent" << QColor("#3ECFBF");
-        QTest::addRow("accent, light") << "light" << "accent" << QColor("#0F9F92");
-        QTest::addRow("production, dark") << "dark" << "production" << QColor("#FF6B5E");
-        QTest::addRow("staging, light") << "light" << "staging" << QColor("#D98709");
-        QTest::addRow("window, dark") << "dark" << "windowBackground" << QColor("#2B2B2B");
-        QTest::addRow("secondary text, light") << "light" << "secondary" << QColor::fromRgbF(0, 0, 0, 0.60);
-        QTest::addRow("secondary text, dark") << "dark" << "secondary" << QColor::fromRgbF(1, 1, 1, 0.62);
-        QTest::addRow("hairline, dark") << "dark" << "hairline" << QColor::fromRgbF(1, 1, 1, 0.09);
+        QTest::addRow("accent, dark") << "dark"
+                                      << "accent" << QColor("#3ECFBF");
+        QTest::addRow("accent, light") << "light"
+                                       << "accent" << QColor("#0F9F92");
+        QTest::addRow("production, dark") << "dark"
+                                          << "production" << QColor("#FF6B5E");
+        QTest::addRow("staging, light") << "light"
+                                        << "staging" << QColor("#D98709");
+        QTest::addRow("window, dark") << "dark"
+                                      << "windowBackground" << QColor("#2B2B2B");
+        QTest::addRow("secondary text, light") << "light"
+                                               << "secondary" << QColor::fromRgbF(0, 0, 0, 0.60);
+        QTest::addRow("secondary text, dark") << "dark"
+                                              << "secondary" << QColor::fromRgbF(1, 1, 1, 0.62);
+        QTest::addRow("hairline, dark") << "dark"
+                                        << "hairline" << QColor::fromRgbF(1, 1, 1, 0.09);
     }
     void themeColoursResolveAgainstTheAppearance()
     {
@@ -84,15 +92,17 @@ private slots:
         auto container = Persistence::makeContainer(true);
         QVERIFY(container);
         TidewickApp app(std::move(*container), Preferences(environment.path("config/settings.json")));
-        app.settings()->setAppearance(fromRawValue<AppearanceMode>(setting == u"dark" ? QStringLiteral("light") : QStringLiteral("dark")));
+        app.settings()->setAppearance(fromRawValue<AppearanceMode>(
+            setting == u"dark" ? QStringLiteral("light") : QStringLiteral("dark")));
 
         QQmlEngine engine;
         TidewickApp::prepareEngine(engine);
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import QtQuick\nimport Tidewick\nQtObject { property color value: Theme.%1 }")
-                              .arg(property)
-                              .toUtf8(),
-                          QUrl());
+        component.setData(
+            QStringLiteral("import QtQuick\nimport Tidewick\nQtObject { property color value: Theme.%1 }")
+                .arg(property)
+                .toUtf8(),
+            QUrl());
         std::unique_ptr<QObject> probe(component.create());
         QVERIFY2(probe, qPrintable(component.errorString()));
         // The setting changes while the window is open: the colour follows.

@@ -1,5 +1,5 @@
-#include "DetailFormat.h"
-#include "SessionRecord.h"
+#include "models/SessionRecord.h"
+#include "ui/detail/DetailFormat.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
-#include "PrivateKeyring.h"
 #include "LocalListener.h"
+#include "PrivateKeyring.h"
 #include "RealComponent.h"
 
-#include "KeychainService.h"
-#include "MinuteClock.h"
 #include "SampleInventory.h"
-#include "Server.h"
-#include "SessionRecord.h"
 #include "WindowFixture.h"
+#include "models/Server.h"
+#include "models/SessionRecord.h"
+#include "services/KeychainService.h"
+#include "ui/components/MinuteClock.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,12 +17,13 @@ Q_IMPORT_QML_PLUGIN(TidewickPlugin)
 
 namespace {
 
-const char *const everyBlockKind = "# 订单库主节点\n"
-                                   "负责**订单写入**，重启前先在 `#ops` 通知，见 [手册](https://example.com/runbook)。\n"
-                                   "\n## 日志\n- 应用日志在 `/var/log/app`\n- 慢查询日志按天切分\n"
-                                   "### 重启步骤\n1. 摘掉流量\n2. 停止服务\n3. 确认从库追平\n"
-                                   "```\nsystemctl restart mysqld\n```\n> 高峰期（20:00–23:00）不要重启\n---\n"
-                                   "<script>alert(1)</script> 原样显示";
+const char *const everyBlockKind =
+    "# 订单库主节点\n"
+    "负责**订单写入**，重启前先在 `#ops` 通知，见 [手册](https://example.com/runbook)。\n"
+    "\n## 日志\n- 应用日志在 `/var/log/app`\n- 慢查询日志按天切分\n"
+    "### 重启步骤\n1. 摘掉流量\n2. 停止服务\n3. 确认从库追平\n"
+    "```\nsystemctl restart mysqld\n```\n> 高峰期（20:00–23:00）不要重启\n---\n"
+    "<script>alert(1)</script> 原样显示";
 
 Server *addServer(ModelContext *context, const QString &name, int sessions)
 {
@@ -65,7 +66,8 @@ void fullServer(ModelContext *context)
     // Reached through 堡垒机, which is itself reached through the gateway.
     auto servers = context->fetch<Server>();
     const auto named = [&](const QString &name) {
-        return *std::find_if(servers->cbegin(), servers->cend(), [&](Server *s) { return s->name() == name; });
+        return *std::find_if(servers->cbegin(), servers->cend(),
+                             [&](Server *s) { return s->name() == name; });
     };
     named(QStringLiteral("堡垒机"))->setJumpServer(named(QStringLiteral("北京-网关-01")));
     server->setJumpServer(named(QStringLiteral("堡垒机")));
@@ -130,16 +132,21 @@ private slots:
         window.store()->select(server);
         QTRY_VERIFY(showsDetailOf(window, server));
 
-        QVERIFY(window.findVisible(QStringLiteral("expiry"))->property("value").toString().endsWith(QStringLiteral(" · 已到期")));
+        QVERIFY(window.findVisible(QStringLiteral("expiry"))
+                    ->property("value")
+                    .toString()
+                    .endsWith(QStringLiteral(" · 已到期")));
         const QString chain = QStringLiteral("经由 北京-网关-01 → 堡垒机");
         QCOMPARE(text(window, QStringLiteral("jumpRoute")), QStringLiteral("经由 堡垒机"));
         // A screen reader hears the whole chain.
         const auto spoken = [&](const char *objectName) {
-            QAccessibleInterface *item = QAccessible::queryAccessibleInterface(window.findVisible(QString::fromLatin1(objectName)));
+            QAccessibleInterface *item =
+                QAccessible::queryAccessibleInterface(window.findVisible(QString::fromLatin1(objectName)));
             return item ? item->text(QAccessible::Name) : QString();
         };
         QCOMPARE(spoken("jumpRoute"), chain);
-        QCOMPARE(window.findVisible(QStringLiteral("jumpRouteItem"))->property("value").toString(), QStringLiteral("经由 堡垒机"));
+        QCOMPARE(window.findVisible(QStringLiteral("jumpRouteItem"))->property("value").toString(),
+                 QStringLiteral("经由 堡垒机"));
         QCOMPARE(window.findVisible(QStringLiteral("jumpRouteItem"))->property("fullText").toString(), chain);
         QVERIFY(!window.grab(QStringLiteral("detail-full-") + appearance).isEmpty());
         // The texts follow changes anywhere along the chain.
@@ -159,7 +166,8 @@ private slots:
         QCOMPARE(window.findVisible(QStringLiteral("recentSessions"))->property("count").toInt(), 4);
 
         window.click(window.findVisible(QStringLiteral("cardAction:最近连接")));
-        QTRY_COMPARE(text(window, QStringLiteral("recordsCount")), QStringLiteral("上海-订单数据库-主备 · 7 条"));
+        QTRY_COMPARE(text(window, QStringLiteral("recordsCount")),
+                     QStringLiteral("上海-订单数据库-主备 · 7 条"));
         QTRY_COMPARE(window.findVisible(QStringLiteral("recordsList"))->property("count").toInt(), 7);
         QVERIFY(!window.grab(QStringLiteral("detail-sessions-sheet-") + appearance).isEmpty());
         for (const QQmlError &warning : window.warnings())
@@ -222,7 +230,8 @@ private slots:
         QString bullets;
         for (int item = 1; item <= 100000; ++item)
             bullets += QStringLiteral("- 第 %1 项\n").arg(item);
-        QTest::newRow("100,000 bullets") << bullets << QStringLiteral("第 1 项") << QStringLiteral("第 100000 项");
+        QTest::newRow("100,000 bullets")
+            << bullets << QStringLiteral("第 1 项") << QStringLiteral("第 100000 项");
         QString paragraph = QStringLiteral("开头 **强调** ");
         while (paragraph.size() < 10'000'000)
             paragraph += QStringLiteral("日志 轮转 每晚 ");
@@ -234,7 +243,8 @@ private slots:
         QFETCH(QString, notes);
         QFETCH(QString, firstRow);
         QFETCH(QString, lastRow);
-        WindowFixture window([&](ModelContext *context) { addServer(context, QStringLiteral("大说明"), 0)->setNotes(notes); });
+        WindowFixture window(
+            [&](ModelContext *context) { addServer(context, QStringLiteral("大说明"), 0)->setNotes(notes); });
         QVERIFY(window.show());
         Server *server = serverNamed(window, QStringLiteral("大说明"));
         window.store()->select(server);
@@ -249,7 +259,8 @@ private slots:
         QQuickItem *first = nullptr;
         QMetaObject::invokeMethod(opening, "itemAt", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
         QVERIFY(first);
-        QVERIFY2(first->property("text").toString().contains(firstRow), qPrintable(first->property("text").toString().left(200)));
+        QVERIFY2(first->property("text").toString().contains(firstRow),
+                 qPrintable(first->property("text").toString().left(200)));
         QVERIFY(!window.grab(QStringLiteral("detail-large-note-") + QTest::currentDataTag()).isEmpty());
 
         window.click(window.findVisible(QStringLiteral("readWholeNote")));
@@ -259,8 +270,11 @@ private slots:
         QVERIFY(count > opening->property("count").toInt());
         QMetaObject::invokeMethod(rows, "positionViewAtEnd");
         QQuickItem *last = nullptr;
-        QTRY_VERIFY(QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last), Q_ARG(int, count - 1)) && last);
-        QVERIFY2(last->property("text").toString().contains(lastRow), qPrintable(last->property("text").toString().right(200)));
+        QTRY_VERIFY(QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last),
+                                              Q_ARG(int, count - 1)) &&
+                    last);
+        QVERIFY2(last->property("text").toString().contains(lastRow),
+                 qPrintable(last->property("text").toString().right(200)));
         QVERIFY(!window.grab(QStringLiteral("detail-note-reader-") + QTest::currentDataTag()).isEmpty());
 
         window.key(Qt::Key_Escape);
@@ -277,7 +291,8 @@ private slots:
         LocalListener first(true);
         LocalListener second(true);
         WindowFixture window([&](ModelContext *context) {
-            for (const auto &[name, port] : {std::pair{QStringLiteral("甲"), first.port()}, std::pair{QStringLiteral("乙"), second.port()}}) {
+            for (const auto &[name, port] : {std::pair{QStringLiteral("甲"), first.port()},
+                                             std::pair{QStringLiteral("乙"), second.port()}}) {
                 Server *server = addServer(context, name, 12);
                 server->setHost(QStringLiteral("127.0.0.1"));
                 server->setPort(port);
@@ -299,7 +314,8 @@ private slots:
         window.click(window.findVisible(QStringLiteral("moreButton")));
         QObject *menu = detail->findChild<QObject *>(QStringLiteral("moreMenu"));
         QTRY_VERIFY(menu->property("opened").toBool());
-        auto *flickable = window.findVisible(QStringLiteral("detailScroll"))->property("contentItem").value<QQuickItem *>();
+        auto *flickable =
+            window.findVisible(QStringLiteral("detailScroll"))->property("contentItem").value<QQuickItem *>();
         QVERIFY(flickable->property("contentHeight").toReal() > flickable->height());
         flickable->setProperty("contentY", 200);
 
@@ -331,8 +347,10 @@ private slots:
         window.click(window.findVisible(QStringLiteral("deleteButton")));
         QTRY_VERIFY(window.findVisible(QStringLiteral("alertConfirm")));
         // 乙 connects through 甲.
-        QCOMPARE(text(window, QStringLiteral("alertMessage")),
-                 QStringLiteral("该服务器的连接记录将一并删除，且无法恢复。\n1 台服务器经由它连接，删除后它们将直接连接。"));
+        QCOMPARE(
+            text(window, QStringLiteral("alertMessage")),
+            QStringLiteral(
+                "该服务器的连接记录将一并删除，且无法恢复。\n1 台服务器经由它连接，删除后它们将直接连接。"));
         QVERIFY(!window.grab(QStringLiteral("detail-delete-jump-host")).isEmpty());
         window.click(window.findVisible(QStringLiteral("alertConfirm")));
 
@@ -359,7 +377,8 @@ private slots:
 
     void filtersThatLeaveNothing()
     {
-        WindowFixture window([](ModelContext *context) { SampleInventory::populate(context); }, QStringLiteral("dark"));
+        WindowFixture window([](ModelContext *context) { SampleInventory::populate(context); },
+                             QStringLiteral("dark"));
         QVERIFY(window.show());
         window.store()->setSearchText(QStringLiteral("没有这台机器"));
         QTRY_COMPARE(text(window, QStringLiteral("detailEmptyTitle")), QStringLiteral("没有匹配的服务器"));
@@ -383,14 +402,20 @@ private slots:
         window.store()->select(server);
         QTRY_VERIFY(showsDetailOf(window, server));
         const QString fresh = text(window, QStringLiteral("lastConnection"));
-        QVERIFY(!window.findVisible(QStringLiteral("expiry"))->property("value").toString().contains(QStringLiteral("已到期")));
+        QVERIFY(!window.findVisible(QStringLiteral("expiry"))
+                     ->property("value")
+                     .toString()
+                     .contains(QStringLiteral("已到期")));
 
         QDateTime now = QDateTime(start.date().addDays(1), QTime(0, 1));
         MinuteClock::shared()->setSource([&now] { return now; });
         MinuteClock::shared()->tick();
         QTRY_VERIFY(text(window, QStringLiteral("lastConnection")) != fresh);
         QVERIFY(text(window, QStringLiteral("lastConnection")).startsWith(QStringLiteral("上次连接 ")));
-        QTRY_VERIFY(window.findVisible(QStringLiteral("expiry"))->property("value").toString().endsWith(QStringLiteral(" · 已到期")));
+        QTRY_VERIFY(window.findVisible(QStringLiteral("expiry"))
+                        ->property("value")
+                        .toString()
+                        .endsWith(QStringLiteral(" · 已到期")));
 
         const QString tomorrow = text(window, QStringLiteral("lastConnection"));
         MinuteClock::shared()->setSource([] { return QDateTime::currentDateTime(); });

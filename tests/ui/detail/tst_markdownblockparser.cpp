@@ -1,4 +1,4 @@
-#include "MarkdownBlockParser.h"
+#include "ui/detail/MarkdownBlockParser.h"
 
 #include <QtTest>
 

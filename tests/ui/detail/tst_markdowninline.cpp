@@ -1,5 +1,5 @@
-#include "MarkdownRowModel.h"
-#include "MarkdownInline.h"
+#include "ui/detail/MarkdownInline.h"
+#include "ui/detail/MarkdownRowModel.h"
 
 #include <QDesktopServices>
 #include <QTextDocument>

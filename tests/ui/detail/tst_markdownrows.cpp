@@ -1,6 +1,6 @@
-#include "MarkdownBlockParser.h"
-#include "MarkdownRowModel.h"
-#include "MarkdownRows.h"
+#include "ui/detail/MarkdownBlockParser.h"
+#include "ui/detail/MarkdownRowModel.h"
+#include "ui/detail/MarkdownRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -52,9 +52,9 @@ private slots:
     {
         const QList<MarkdownRow> rows = rowsOf(QStringLiteral("- a\n- b\n1. x\n2. y\n7. z\n---"));
         const QList<MarkdownRow> expected{
-            {Kind::bullet, 0, 0, false, false, "a"}, {Kind::bullet, 0, 0, true, false, "b"},
+            {Kind::bullet, 0, 0, false, false, "a"},  {Kind::bullet, 0, 0, true, false, "b"},
             {Kind::ordered, 0, 1, false, false, "x"}, {Kind::ordered, 0, 2, true, false, "y"},
-            {Kind::ordered, 0, 3, true, false, "z"}, {Kind::divider, 0, 0, false, false, {}}};
+            {Kind::ordered, 0, 3, true, false, "z"},  {Kind::divider, 0, 0, false, false, {}}};
         QCOMPARE(rows, expected);
     }
 
@@ -65,15 +65,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("atSpaces");
         QTest::newRow("words") << paragraphNote(9000) << true;
-        QTest::newRow("one word of emoji") << QString(3001, u'a').prepend(QString::fromUtf8("😀").repeated(1200))
-                                           << false;
+        QTest::newRow("one word of emoji")
+            << QString(3001, u'a').prepend(QString::fromUtf8("😀").repeated(1200)) << false;
         QTest::newRow("just within the room") << QString(MarkdownRows::charactersPerRow, u'x') << false;
     }
     void longTextsInPieces()
     {
         QFETCH(QString, text);
         QFETCH(bool, atSpaces);
-        for (const QString &prefix : {QString(), QStringLiteral("# "), QStringLiteral("> "), QStringLiteral("- ")}) {
+        for (const QString &prefix :
+             {QString(), QStringLiteral("# "), QStringLiteral("> "), QStringLiteral("- ")}) {
             const QList<MarkdownRow> rows = rowsOf(prefix + text);
             QVERIFY(!rows.isEmpty());
             QVERIFY(!rows.front().piece);
@@ -93,7 +94,8 @@ private slots:
         QStringList lines;
         for (int line = 0; line < 1000; ++line)
             lines << QStringLiteral("echo %1").arg(line);
-        const QList<MarkdownRow> rows = rowsOf(QStringLiteral("```\n") + lines.join(u'\n') + QStringLiteral("\n```\nafter"));
+        const QList<MarkdownRow> rows =
+            rowsOf(QStringLiteral("```\n") + lines.join(u'\n') + QStringLiteral("\n```\nafter"));
         QCOMPARE(rows.size(), 1000 / MarkdownRows::codeLinesPerRow + 1);
         QCOMPARE(joined(rows, 0, u'\n'), lines.join(u'\n'));
         QCOMPARE(rows.front().text.count(u'\n'), MarkdownRows::codeLinesPerRow - 1);
@@ -147,16 +149,20 @@ private slots:
         QVERIFY(model.complete());
         const QModelIndex last = model.index(99999);
         QCOMPARE(model.data(last, MarkdownRowModel::KindRole).toString(), QStringLiteral("bullet"));
-        QVERIFY(model.data(last, MarkdownRowModel::TextRole).toString().contains(QStringLiteral("第 100000 项")));
+        QVERIFY(
+            model.data(last, MarkdownRowModel::TextRole).toString().contains(QStringLiteral("第 100000 项")));
 
         model.setOpening(true);
         QCOMPARE(model.rowCount(), MarkdownRowModel::openingRows);
         QVERIFY(!model.complete());
-        QVERIFY(model.data(model.index(0), MarkdownRowModel::TextRole).toString().contains(QStringLiteral("第 1 项")));
+        QVERIFY(model.data(model.index(0), MarkdownRowModel::TextRole)
+                    .toString()
+                    .contains(QStringLiteral("第 1 项")));
 
         model.setText(QStringLiteral("```\n**raw**\n```"));
         QVERIFY(model.complete());
-        QCOMPARE(model.data(model.index(0), MarkdownRowModel::TextRole).toString(), QStringLiteral("**raw**"));
+        QCOMPARE(model.data(model.index(0), MarkdownRowModel::TextRole).toString(),
+                 QStringLiteral("**raw**"));
         QCOMPARE(rowsChanged.count(), 3);
     }
 };

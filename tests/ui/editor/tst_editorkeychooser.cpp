@@ -26,7 +26,8 @@ class TestEditorKeyChooser : public QObject {
     static QFileDialog *qtDialog(const QString &window)
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && QString::number(dialog->winId()) == window)
+            if (auto *dialog = qobject_cast<QFileDialog *>(widget);
+                dialog && QString::number(dialog->winId()) == window)
                 return dialog;
         }
         return nullptr;
@@ -39,7 +40,8 @@ class TestEditorKeyChooser : public QObject {
         if (!view)
             return false;
         const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
-        return first.isValid() && !view->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty();
+        return first.isValid() &&
+               !view->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty();
     }
 
     // GTK's choice, which its chooser reads when it opens and writes back when it closes.
@@ -113,9 +115,10 @@ private slots:
         QSignalSpy frames(window.window(), &QQuickWindow::frameSwapped);
         window.window()->update();
         QVERIFY(frames.wait(5000));
-        QVERIFY(!DesktopInput::grabScreen(QStringLiteral("chooser-key-") +
-                                          (expectsQtDialog() ? QStringLiteral("qt") : QStringLiteral("desktop")))
-                     .isEmpty());
+        QVERIFY(
+            !DesktopInput::grabScreen(QStringLiteral("chooser-key-") +
+                                      (expectsQtDialog() ? QStringLiteral("qt") : QStringLiteral("desktop")))
+                 .isEmpty());
 
         // Closing it keeps the editor and what was typed, and the person's GTK setting.
         QVERIFY(DesktopInput::key(QStringLiteral("Escape")));
@@ -136,7 +139,8 @@ private slots:
         QVERIFY(!openChooser(window).isEmpty());
         QVERIFY(DesktopInput::type(QStringLiteral("./id_tidewick")));
         QVERIFY(DesktopInput::key(QStringLiteral("Return")));
-        QTRY_COMPARE(text(window, QStringLiteral("keyPathField")), QDir(folder).filePath(QStringLiteral("id_tidewick")));
+        QTRY_COMPARE(text(window, QStringLiteral("keyPathField")),
+                     QDir(folder).filePath(QStringLiteral("id_tidewick")));
         QVERIFY(window.store()->isEditorPresented());
         QCOMPARE(text(window, QStringLiteral("nameField")), QStringLiteral("订单-api"));
     }

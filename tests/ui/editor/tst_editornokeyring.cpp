@@ -1,8 +1,8 @@
-#include "AppStore.h"
-#include "LiveQuery.h"
-#include "ServerForm.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "app/AppStore.h"
+#include "persistence/LiveQuery.h"
+#include "ui/editor/ServerForm.h"
 
 // Saving a password server when no Secret Service answers: the failure shows in the footer, the
 // sheet stays open, and neither the store nor any other file receives the server or the password.

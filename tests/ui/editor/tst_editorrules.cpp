@@ -1,4 +1,4 @@
-#include "EditorRules.h"
+#include "ui/editor/EditorRules.h"
 
 #include <QtTest>
 

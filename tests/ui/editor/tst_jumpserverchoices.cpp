@@ -1,4 +1,4 @@
-#include "JumpServerChoices.h"
+#include "ui/editor/JumpServerChoices.h"
 
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
@@ -44,15 +44,31 @@ private slots:
         QTest::addColumn<int>("edited"); // position in names, -1: a new server
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("a new server may go through any") << "abc" << "-ab" << -1 << "" << "abc";
-        QTest::addRow("not itself") << "abc" << "---" << 0 << "" << "bc";
-        QTest::addRow("none whose chain passes through it") << "abcd" << "-abc" << 1 << "" << "a";
-        QTest::addRow("its own jump host stays a choice") << "ab" << "-a" << 1 << "" << "a";
+        QTest::addRow("a new server may go through any") << "abc"
+                                                         << "-ab" << -1 << ""
+                                                         << "abc";
+        QTest::addRow("not itself") << "abc"
+                                    << "---" << 0 << ""
+                                    << "bc";
+        QTest::addRow("none whose chain passes through it") << "abcd"
+                                                            << "-abc" << 1 << ""
+                                                            << "a";
+        QTest::addRow("its own jump host stays a choice") << "ab"
+                                                          << "-a" << 1 << ""
+                                                          << "a";
         // f's chain is five hops already: through f this one would be six away.
-        QTest::addRow("no chain longer than five hops") << "abcdefg" << "-abcde-" << 6 << "" << "abcde";
-        QTest::addRow("a chain that loops is never offered") << "abc" << "ba-" << 2 << "" << "";
-        QTest::addRow("search ignores case") << "aAb" << "---" << -1 << " A " << "aA";
-        QTest::addRow("search keeps the rules") << "abc" << "-a-" << 0 << "b" << "";
+        QTest::addRow("no chain longer than five hops") << "abcdefg"
+                                                        << "-abcde-" << 6 << ""
+                                                        << "abcde";
+        QTest::addRow("a chain that loops is never offered") << "abc"
+                                                             << "ba-" << 2 << ""
+                                                             << "";
+        QTest::addRow("search ignores case") << "aAb"
+                                             << "---" << -1 << " A "
+                                             << "aA";
+        QTest::addRow("search keeps the rules") << "abc"
+                                                << "-a-" << 0 << "b"
+                                                << "";
     }
     void eligible()
     {
@@ -94,7 +110,8 @@ private slots:
         QCOMPARE(choices.count(), int(servers.size()));
         QVERIFY(!choices.searchable());
         QCOMPARE(choices.data(choices.index(0), JumpServerChoices::NameRole).toString(), "不使用");
-        QCOMPARE(choices.data(choices.index(1), JumpServerChoices::DetailRole).toString(), "ops@192.0.2.1:2222");
+        QCOMPARE(choices.data(choices.index(1), JumpServerChoices::DetailRole).toString(),
+                 "ops@192.0.2.1:2222");
         QCOMPARE(choices.serverIDAt(0), QString());
         QCOMPARE(choices.rowOf(QString()), 0);
 

@@ -90,7 +90,8 @@ private slots:
         window.click(window.findVisible(QStringLiteral("portField")));
         window.key(Qt::Key_A, Qt::ControlModifier);
         window.type(QStringLiteral("65536"));
-        QTRY_COMPARE(text(window, QStringLiteral("editorFooterText")), QStringLiteral("端口需要在 1–65535 之间"));
+        QTRY_COMPARE(text(window, QStringLiteral("editorFooterText")),
+                     QStringLiteral("端口需要在 1–65535 之间"));
         QVERIFY(!window.findVisible(QStringLiteral("editorSave"))->isEnabled());
         QVERIFY(!window.grab("editor-footer-error-" + appearance()).isEmpty());
         checkNoWarnings(window);
@@ -206,14 +207,16 @@ private slots:
     {
         WindowFixture window(sample, appearance());
         QVERIFY(window.show());
-        auto servers = window.context()->fetch<Server>({Predicate::equals("name", QStringLiteral("上海-订单数据库-主")), {}, 1});
+        auto servers = window.context()->fetch<Server>(
+            {Predicate::equals("name", QStringLiteral("上海-订单数据库-主")), {}, 1});
         QVERIFY(servers && !servers->isEmpty());
         Server *server = servers->first();
         window.store()->setEditingServer(server);
         window.store()->setEditorPresented(true);
         QTRY_VERIFY(window.findVisible(QStringLiteral("jumpPicker")));
         QQuickItem *picker = window.findVisible(QStringLiteral("jumpPicker"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Name), QStringLiteral("跳板机：不使用"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Name),
+                 QStringLiteral("跳板机：不使用"));
 
         window.click(picker);
         QTRY_VERIFY(shown(window, "jumpChoices"));
@@ -227,7 +230,8 @@ private slots:
         QVERIFY(!window.grab("editor-jump-search-" + appearance()).isEmpty());
         window.key(Qt::Key_Return);
         QTRY_VERIFY(!shown(window, "jumpChoices"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Name), QStringLiteral("跳板机：堡垒机"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Name),
+                 QStringLiteral("跳板机：堡垒机"));
         QVERIFY(window.store()->isEditorPresented());
         QVERIFY(!window.grab("editor-jump-chosen-" + appearance()).isEmpty());
 
@@ -288,7 +292,8 @@ private slots:
     {
         WindowFixture window(sample, appearance());
         QVERIFY(window.show());
-        auto servers = window.context()->fetch<Server>({Predicate::equals("name", QStringLiteral("堡垒机")), {}, 1});
+        auto servers =
+            window.context()->fetch<Server>({Predicate::equals("name", QStringLiteral("堡垒机")), {}, 1});
         QVERIFY(servers && !servers->isEmpty());
         Server *server = servers->first();
         server->setExpiryDate(QDateTime(QDate(2027, 3, 31), QTime(0, 0)));

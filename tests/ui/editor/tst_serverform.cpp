@@ -1,12 +1,12 @@
 #include "PrivateKeyring.h"
 
-#include "AppStore.h"
-#include "KeychainService.h"
-#include "LiveQuery.h"
 #include "RealComponent.h"
-#include "ServerForm.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "app/AppStore.h"
+#include "persistence/LiveQuery.h"
+#include "services/KeychainService.h"
+#include "ui/editor/ServerForm.h"
 
 #include <pwd.h>
 
@@ -309,12 +309,14 @@ private slots:
         server->setLastLatencyMs(12);
         QVERIFY(fixture.context->save());
         const auto jumpOfDb = [&] {
-            return queryInteger(fixture.path, "SELECT coalesce(j.name = '备用堡垒机', -1) FROM servers s "
-                                              "LEFT JOIN servers j ON j.pk = s.jumpServerPk WHERE s.name = 'db'");
+            return queryInteger(fixture.path,
+                                "SELECT coalesce(j.name = '备用堡垒机', -1) FROM servers s "
+                                "LEFT JOIN servers j ON j.pk = s.jumpServerPk WHERE s.name = 'db'");
         };
 
         fixture.form.begin(server);
-        QCOMPARE(fixture.form.property("jumpServerID").toString(), bastion->id().toString(QUuid::WithoutBraces));
+        QCOMPARE(fixture.form.property("jumpServerID").toString(),
+                 bastion->id().toString(QUuid::WithoutBraces));
         QCOMPARE(fixture.form.property("jumpServerName").toString(), "堡垒机");
         QVERIFY(!fixture.form.isDirty());
         fixture.form.setProperty("jumpServerID", other->id().toString(QUuid::WithoutBraces));

@@ -1,6 +1,6 @@
-#include "SSHImportModel.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "ui/import/SSHImportModel.h"
 
 // The SSH import sheet's stages over a temporary ~/.ssh/config and a real store file.
 class TestSSHImportModel : public QObject {

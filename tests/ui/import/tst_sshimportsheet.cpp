@@ -1,6 +1,6 @@
-#include "AppStore.h"
-#include "Server.h"
 #include "WindowFixture.h"
+#include "app/AppStore.h"
+#include "models/Server.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 

@@ -1,8 +1,8 @@
-#include "AppStore.h"
-#include "LiveQuery.h"
-#include "PaletteModel.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "app/AppStore.h"
+#include "persistence/LiveQuery.h"
+#include "ui/palette/PaletteModel.h"
 
 // The palette's results, highlight and choice over every server of a real store.
 class TestPaletteModel : public QObject {

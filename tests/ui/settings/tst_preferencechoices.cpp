@@ -1,4 +1,4 @@
-#include "PreferenceChoices.h"
+#include "ui/settings/PreferenceChoices.h"
 
 #include <QtTest>
 

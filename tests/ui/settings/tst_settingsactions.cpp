@@ -1,7 +1,7 @@
-#include "FeedbackToast.h"
-#include "SettingsActions.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "ui/settings/FeedbackToast.h"
+#include "ui/settings/SettingsActions.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

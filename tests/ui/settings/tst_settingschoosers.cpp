@@ -1,8 +1,8 @@
 #include "DesktopInput.h"
 #include "DesktopTestMain.h"
 #include "SampleInventory.h"
-#include "SettingsActions.h"
 #include "WindowFixture.h"
+#include "ui/settings/SettingsActions.h"
 
 #include <QFileDialog>
 #include <QtQml/qqmlextensionplugin.h>
@@ -60,8 +60,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("chooser");
         QTest::addColumn<QString>("title");
-        QTest::addRow("export") << "exportBackup" << "exportDialog" << "导出备份…";
-        QTest::addRow("import") << "importBackup" << "importDialog" << "导入备份…";
+        QTest::addRow("export") << "exportBackup"
+                                << "exportDialog"
+                                << "导出备份…";
+        QTest::addRow("import") << "importBackup"
+                                << "importDialog"
+                                << "导入备份…";
     }
 
     void eachChooserOpensOverItsWindow()
@@ -88,7 +92,8 @@ private slots:
         settings->update();
         QVERIFY(frames.wait(5000));
         const QString kind = expectsQtDialog() ? QStringLiteral("qt") : QStringLiteral("desktop");
-        QVERIFY(!DesktopInput::grabScreen(QStringLiteral("chooser-%1-%2").arg(QTest::currentDataTag(), kind)).isEmpty());
+        QVERIFY(!DesktopInput::grabScreen(QStringLiteral("chooser-%1-%2").arg(QTest::currentDataTag(), kind))
+                     .isEmpty());
 
         QVERIFY(DesktopInput::key(QStringLiteral("Escape")));
         QTRY_VERIFY(!fileChooser->property("visible").toBool());
@@ -107,7 +112,8 @@ private slots:
 
         // Return takes the suggestion: the designed name, in the home folder (there are no
         // documents folder here).
-        QVERIFY(!openChooser(settings, QStringLiteral("exportBackup"), QStringLiteral("导出备份…")).isEmpty());
+        QVERIFY(
+            !openChooser(settings, QStringLiteral("exportBackup"), QStringLiteral("导出备份…")).isEmpty());
         QVERIFY(DesktopInput::key(QStringLiteral("Return")));
         QTRY_COMPARE(toast(settings), QStringLiteral("备份已导出"));
         const QString exported = window.environment().path(SettingsActions::defaultExportName());
@@ -115,11 +121,13 @@ private slots:
 
         // The import starts in the same folder: a name typed relative to it is found there.
         QVERIFY(QFile::copy(exported, window.environment().path(QStringLiteral("backup.json"))));
-        QVERIFY(!openChooser(settings, QStringLiteral("importBackup"), QStringLiteral("导入备份…")).isEmpty());
+        QVERIFY(
+            !openChooser(settings, QStringLiteral("importBackup"), QStringLiteral("导入备份…")).isEmpty());
         QVERIFY(DesktopInput::type(QStringLiteral("./backup.json")));
         QVERIFY(DesktopInput::key(QStringLiteral("Return")));
         QTRY_VERIFY(WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
-        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
+        WindowFixture::clickIn(settings,
+                               WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
         QTRY_COMPARE(toast(settings), QStringLiteral("已导入 0 台，跳过 9 台"));
     }
 };

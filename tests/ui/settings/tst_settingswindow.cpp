@@ -1,9 +1,9 @@
-#include "AppStore.h"
-#include "BackupService.h"
-#include "LiveQuery.h"
 #include "SampleInventory.h"
-#include "SettingsStore.h"
 #include "WindowFixture.h"
+#include "app/AppStore.h"
+#include "app/SettingsStore.h"
+#include "persistence/LiveQuery.h"
+#include "services/BackupService.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -67,13 +67,15 @@ private slots:
         QCOMPARE(window.window()->color(), QColor("#ECECEC"));
         QVERIFY(!grab(settings, QStringLiteral("settings-light")).isEmpty());
 
-        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("appearance:dark")));
+        WindowFixture::clickIn(settings,
+                               WindowFixture::findVisibleIn(settings, QStringLiteral("appearance:dark")));
         QCOMPARE(window.app()->settings()->appearance(), AppearanceMode::dark);
         QTRY_COMPARE(window.window()->color(), QColor("#2B2B2B"));
         QCOMPARE(settings->color(), QColor("#2B2B2B"));
         QVERIFY(!grab(settings, QStringLiteral("settings-dark")).isEmpty());
 
-        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("appearance:light")));
+        WindowFixture::clickIn(settings,
+                               WindowFixture::findVisibleIn(settings, QStringLiteral("appearance:light")));
         QTRY_COMPARE(window.window()->color(), QColor("#ECECEC"));
         for (const QQmlError &warning : window.warnings())
             qWarning().noquote() << warning.toString();
@@ -132,7 +134,9 @@ private slots:
         QCOMPARE(window.app()->settings()->terminalFontSize(), 12.5);
         QTest::keyClick(settings, Qt::Key_Right);
         QCOMPARE(window.app()->settings()->terminalFontSize(), 13.0);
-        QTRY_COMPARE(WindowFixture::findVisibleIn(settings, QStringLiteral("fontSizeValue"))->property("text").toString(),
+        QTRY_COMPARE(WindowFixture::findVisibleIn(settings, QStringLiteral("fontSizeValue"))
+                         ->property("text")
+                         .toString(),
                      QStringLiteral("13.0"));
 
         WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("sshImport")));
@@ -144,8 +148,13 @@ private slots:
                            sheet->property("width").toReal(), sheet->property("height").toReal());
         QVERIFY2(shown.left() >= 16 && shown.top() >= 16 && shown.right() <= settings->width() - 16 &&
                      shown.bottom() <= settings->height() - 16,
-                 qPrintable(QStringLiteral("%1,%2 %3×%4 in %5×%6").arg(shown.x()).arg(shown.y()).arg(shown.width())
-                                .arg(shown.height()).arg(settings->width()).arg(settings->height())));
+                 qPrintable(QStringLiteral("%1,%2 %3×%4 in %5×%6")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(settings->width())
+                                .arg(settings->height())));
         QVERIFY(!grab(settings, QStringLiteral("settings-ssh-import-light")).isEmpty());
     }
 
@@ -164,7 +173,9 @@ private slots:
         QQuickWindow *settings = openSettings(window);
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
-        QCOMPARE(WindowFixture::findVisibleIn(settings, QStringLiteral("databasePath"))->property("text").toString(),
+        QCOMPARE(WindowFixture::findVisibleIn(settings, QStringLiteral("databasePath"))
+                     ->property("text")
+                     .toString(),
                  window.app()->storeLocation());
 
         const QString file = window.environment().path(QStringLiteral("备份.json"));
@@ -175,7 +186,8 @@ private slots:
         answer(settings, "importDialog", file);
         QTRY_VERIFY(WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
         QVERIFY(!grab(settings, QStringLiteral("settings-import-confirmation-") + appearance).isEmpty());
-        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
+        WindowFixture::clickIn(settings,
+                               WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
         QTRY_COMPARE(toast(settings), QStringLiteral("已导入 0 台，跳过 9 台"));
         QTRY_VERIFY(!WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
     }
@@ -214,8 +226,10 @@ private slots:
 
         answer(settings, "importDialog", file);
         QTRY_VERIFY(WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
-        WindowFixture::clickIn(settings, WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
-        QTRY_COMPARE_WITH_TIMEOUT(toast(settings), QStringLiteral("已导入 %1 台，跳过 0 台").arg(servers), 20000);
+        WindowFixture::clickIn(settings,
+                               WindowFixture::findVisibleIn(settings, QStringLiteral("alertConfirm")));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(settings), QStringLiteral("已导入 %1 台，跳过 0 台").arg(servers),
+                                  20000);
         QTRY_COMPARE(window.store()->allServers()->property("count").toInt(), servers);
         QTRY_COMPARE(window.findVisible(QStringLiteral("serverList"))->property("count").toInt(), servers);
         QCOMPARE(window.context()->fetch<Server>()->size(), servers);

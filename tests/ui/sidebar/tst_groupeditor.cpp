@@ -1,8 +1,8 @@
-#include "AppStore.h"
-#include "GroupEditor.h"
-#include "LiveQuery.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "app/AppStore.h"
+#include "persistence/LiveQuery.h"
+#include "ui/sidebar/GroupEditor.h"
 
 // Creating, renaming and deleting groups from the sidebar's alerts, against a real store file.
 class TestGroupEditor : public QObject {
@@ -57,11 +57,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QStringList>("groups");
-        QTest::addRow("a new name, trimmed") << "  数据平台 \n" << "已创建分组「数据平台」"
-                                             << QStringList{"OPS", "数据平台", "运维"};
-        QTest::addRow("blank") << "   " << "分组名称不能为空" << QStringList{"OPS", "运维"};
-        QTest::addRow("taken, with spaces around") << " 运维 " << "分组「运维」已存在" << QStringList{"OPS", "运维"};
-        QTest::addRow("names compare by case") << "ops" << "已创建分组「ops」" << QStringList{"OPS", "ops", "运维"};
+        QTest::addRow("a new name, trimmed")
+            << "  数据平台 \n"
+            << "已创建分组「数据平台」" << QStringList{"OPS", "数据平台", "运维"};
+        QTest::addRow("blank") << "   "
+                               << "分组名称不能为空" << QStringList{"OPS", "运维"};
+        QTest::addRow("taken, with spaces around") << " 运维 "
+                                                   << "分组「运维」已存在" << QStringList{"OPS", "运维"};
+        QTest::addRow("names compare by case") << "ops"
+                                               << "已创建分组「ops」" << QStringList{"OPS", "ops", "运维"};
     }
     void createsAGroup()
     {
@@ -94,10 +98,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("name");
-        QTest::addRow("a new name") << " 数据平台" << "已重命名为「数据平台」" << "数据平台";
-        QTest::addRow("its own name is no clash") << "运维" << "已重命名为「运维」" << "运维";
-        QTest::addRow("another group's name") << "开发环境" << "分组「开发环境」已存在" << "运维";
-        QTest::addRow("blank") << "" << "分组名称不能为空" << "运维";
+        QTest::addRow("a new name") << " 数据平台"
+                                    << "已重命名为「数据平台」"
+                                    << "数据平台";
+        QTest::addRow("its own name is no clash") << "运维"
+                                                  << "已重命名为「运维」"
+                                                  << "运维";
+        QTest::addRow("another group's name") << "开发环境"
+                                              << "分组「开发环境」已存在"
+                                              << "运维";
+        QTest::addRow("blank") << ""
+                               << "分组名称不能为空"
+                               << "运维";
     }
     void renamesAGroup()
     {
@@ -159,7 +171,8 @@ private slots:
         fixture.editor.deletePendingGroup();
 
         QVERIFY(!fixture.editor.showsDeleteAlert());
-        QCOMPARE(fixture.store.toast().value_or(QString()), QStringLiteral("已删除分组 · 2 台服务器移至未分组"));
+        QCOMPARE(fixture.store.toast().value_or(QString()),
+                 QStringLiteral("已删除分组 · 2 台服务器移至未分组"));
         QVERIFY(!first->group());
         QVERIFY(!third->group());
         QCOMPARE(fixture.store.groupSelection(),
@@ -180,7 +193,8 @@ private slots:
         QVERIFY(!fixture.store.toast());
         fixture.editor.beginDelete(empty);
         fixture.editor.deletePendingGroup();
-        QCOMPARE(fixture.store.toast().value_or(QString()), QStringLiteral("已删除分组 · 0 台服务器移至未分组"));
+        QCOMPARE(fixture.store.toast().value_or(QString()),
+                 QStringLiteral("已删除分组 · 0 台服务器移至未分组"));
     }
 };
 

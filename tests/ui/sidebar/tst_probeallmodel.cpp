@@ -1,10 +1,10 @@
-#include "AppStore.h"
 #include "FullListener.h"
 #include "LocalListener.h"
-#include "ProbeAllModel.h"
-#include "ProbeThreads.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
+#include "app/AppStore.h"
+#include "services/ProbeThreads.h"
+#include "ui/sidebar/ProbeAllModel.h"
 
 #include <QThreadPool>
 #include <QtTest>
@@ -160,7 +160,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(progress.count(), progressAtStop);
         QCOMPARE(m_model->done(), 0);
-        QVERIFY(std::none_of(added.cbegin(), added.cend(), [](const Server *server) { return server->lastProbeAt(); }));
+        QVERIFY(std::none_of(added.cbegin(), added.cend(),
+                             [](const Server *server) { return server->lastProbeAt(); }));
     }
 };
 

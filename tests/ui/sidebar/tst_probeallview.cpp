@@ -64,7 +64,8 @@ private slots:
         QCOMPARE(window.window()->activeFocusItem(), button);
         window.key(Qt::Key_Space);
         QCOMPARE(spokenName(button), QStringLiteral("停止"));
-        QTRY_VERIFY(textOf(window, QStringLiteral("probeAllProgress")).startsWith(QStringLiteral("正在检测 ")));
+        QTRY_VERIFY(
+            textOf(window, QStringLiteral("probeAllProgress")).startsWith(QStringLiteral("正在检测 ")));
         // The listening and refused ones answer at once; those on the full queue wait.
         QTRY_COMPARE(textOf(window, QStringLiteral("probeAllProgress")), QStringLiteral("正在检测 16/24"));
         QVERIFY(!window.grab(QStringLiteral("sidebar-probe-all-probing-") + appearance).isEmpty());

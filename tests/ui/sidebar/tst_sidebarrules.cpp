@@ -1,6 +1,6 @@
-#include "RelativeTime.h"
-#include "ServerGroup.h"
-#include "SidebarRules.h"
+#include "models/ServerGroup.h"
+#include "ui/components/RelativeTime.h"
+#include "ui/sidebar/SidebarRules.h"
 
 #include <QtTest>
 
@@ -15,13 +15,14 @@ private slots:
     void listTitle_data()
     {
         QTest::addColumn<std::optional<QString>>("tag");
-        QTest::addColumn<int>("selection");  // 0 all, 1 ungrouped, 2 the group, 3 a group that is gone
+        QTest::addColumn<int>("selection"); // 0 all, 1 ungrouped, 2 the group, 3 a group that is gone
         QTest::addColumn<QString>("expected");
         QTest::addRow("all") << std::optional<QString>() << 0 << "全部服务器";
         QTest::addRow("ungrouped") << std::optional<QString>() << 1 << "未分组";
         QTest::addRow("a group: its name") << std::optional<QString>() << 2 << "数据平台";
         QTest::addRow("a group that is gone") << std::optional<QString>() << 3 << "分组";
-        QTest::addRow("a tag wins over the group") << std::optional<QString>("数据库") << 2 << "标签 · 数据库";
+        QTest::addRow("a tag wins over the group")
+            << std::optional<QString>("数据库") << 2 << "标签 · 数据库";
         QTest::addRow("a tag with all") << std::optional<QString>("CI") << 0 << "标签 · CI";
     }
     void listTitle()
@@ -44,13 +45,18 @@ private slots:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<bool>("hint");
         QTest::addColumn<QString>("action");
-        QTest::addRow("no servers at all") << false << "all" << "还没有服务器" << "server.rack" << false << "新增服务器";
-        QTest::addRow("no servers, online chosen") << false << "online" << "还没有服务器" << "server.rack" << false
-                                                    << "新增服务器";
-        QTest::addRow("none online") << true << "online" << "还没有在线探活结果"
+        QTest::addRow("no servers at all") << false << "all"
+                                           << "还没有服务器"
+                                           << "server.rack" << false << "新增服务器";
+        QTest::addRow("no servers, online chosen") << false << "online"
+                                                   << "还没有服务器"
+                                                   << "server.rack" << false << "新增服务器";
+        QTest::addRow("none online") << true << "online"
+                                     << "还没有在线探活结果"
                                      << "line.3.horizontal.decrease.circle" << true << "清除筛选";
-        QTest::addRow("none match") << true << "recent" << "没有匹配的服务器" << "line.3.horizontal.decrease.circle"
-                                    << false << "清除筛选";
+        QTest::addRow("none match") << true << "recent"
+                                    << "没有匹配的服务器"
+                                    << "line.3.horizontal.decrease.circle" << false << "清除筛选";
     }
     void emptyState()
     {
@@ -67,13 +73,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tint");
-        QTest::addRow("production") << "生产环境" << "prod";
-        QTest::addRow("staging") << "测试环境" << "stage";
-        QTest::addRow("development") << "开发环境" << "dev";
-        QTest::addRow("infrastructure") << "基础设施" << "infra";
-        QTest::addRow("a prefix is not a match") << "开发" << "accent";
-        QTest::addRow("spaces are not trimmed") << " 开发环境" << "accent";
-        QTest::addRow("any other name") << "数据平台" << "accent";
+        QTest::addRow("production") << "生产环境"
+                                    << "prod";
+        QTest::addRow("staging") << "测试环境"
+                                 << "stage";
+        QTest::addRow("development") << "开发环境"
+                                     << "dev";
+        QTest::addRow("infrastructure") << "基础设施"
+                                        << "infra";
+        QTest::addRow("a prefix is not a match") << "开发"
+                                                 << "accent";
+        QTest::addRow("spaces are not trimmed") << " 开发环境"
+                                                << "accent";
+        QTest::addRow("any other name") << "数据平台"
+                                        << "accent";
     }
     void groupTint()
     {

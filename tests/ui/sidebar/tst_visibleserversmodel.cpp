@@ -1,10 +1,10 @@
-#include "AppStore.h"
-#include "GroupRowsModel.h"
-#include "LiveQuery.h"
-#include "SidebarModel.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
-#include "VisibleServersModel.h"
+#include "app/AppStore.h"
+#include "persistence/LiveQuery.h"
+#include "ui/sidebar/GroupRowsModel.h"
+#include "ui/sidebar/SidebarModel.h"
+#include "ui/sidebar/VisibleServersModel.h"
 
 #include <QAbstractItemModelTester>
 
@@ -50,10 +50,12 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("reset");
-        QTest::addRow("widening inserts rows") << "a" << QStringList{"alpha", "beta", "gamma", "delta"} << false;
+        QTest::addRow("widening inserts rows")
+            << "a" << QStringList{"alpha", "beta", "gamma", "delta"} << false;
         QTest::addRow("one left") << "gam" << QStringList{"gamma"} << false;
         QTest::addRow("none left") << "zzz" << QStringList{} << false;
-        QTest::addRow("back to all") << "" << QStringList{"alpha", "beta", "gamma", "delta", "epsilon"} << false;
+        QTest::addRow("back to all") << "" << QStringList{"alpha", "beta", "gamma", "delta", "epsilon"}
+                                     << false;
     }
     void followsTheFiltersRowByRow()
     {
@@ -149,7 +151,7 @@ private slots:
         fixture.turn();
         VisibleServersModel model;
         model.setStore(&fixture.store);
-        QCOMPARE(model.moveSelection(1), 0);  // nothing selected yet: the first row
+        QCOMPARE(model.moveSelection(1), 0); // nothing selected yet: the first row
         QCOMPARE(model.moveSelection(1), 1);
         QCOMPARE(model.moveSelection(1), 2);
         QCOMPARE(model.moveSelection(1), 2);
@@ -160,7 +162,8 @@ private slots:
     void sidebarCountsGroupsAndTitles()
     {
         Fixture fixture;
-        auto *groups = new LiveQuery(fixture.context, RecordType::group, {{}, SortKey{"sortIndex", true}, {}});
+        auto *groups =
+            new LiveQuery(fixture.context, RecordType::group, {{}, SortKey{"sortIndex", true}, {}});
         auto *data = new ServerGroup(QUuid::createUuid(), QStringLiteral("开发环境"), 0, std::nullopt);
         auto *mine = new ServerGroup(QUuid::createUuid(), QStringLiteral("数据平台"), 1, std::nullopt);
         fixture.context->insert(data);

@@ -1,17 +1,17 @@
 // glib first: its headers use names Qt defines as macros.
 #include "PrivateKeyring.h"
 
-#include "KeychainService.h"
 #include "LocalListener.h"
 #include "RealComponent.h"
 #include "SampleInventory.h"
 #include "SshdFixture.h"
+#include "services/KeychainService.h"
 
-#include "Server.h"
-#include "SessionRecord.h"
-#include "TerminalSessionModel.h"
-#include "TerminalView.h"
 #include "WindowFixture.h"
+#include "app/TerminalSessionModel.h"
+#include "models/Server.h"
+#include "models/SessionRecord.h"
+#include "terminal/TerminalView.h"
 
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
@@ -53,7 +53,8 @@ class TestTerminalPane : public QObject {
         const QString program = m_sshd->clientProgram(client);
         bool pointed = false;
         const auto connection = QObject::connect(window.store(), &AppStore::terminalServerChanged, [&] {
-            const auto sessions = window.window()->findChildren<TerminalSessionModel *>(QStringLiteral("terminalSession"));
+            const auto sessions =
+                window.window()->findChildren<TerminalSessionModel *>(QStringLiteral("terminalSession"));
             for (TerminalSessionModel *session : sessions) {
                 if (session->server() == server && !pointed) {
                     session->setProgram(program);
@@ -108,14 +109,17 @@ private slots:
         WindowFixture window(serverAt(m_sshd->port()), QStringLiteral("dark"));
         QVERIFY(window.show());
         open(window, {});
-        QTRY_VERIFY2_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"), qPrintable(screen(window)), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"),
+                                  qPrintable(screen(window)), 20000);
         QVERIFY(!window.findVisible(QStringLiteral("terminalRetry")));
-        QTRY_VERIFY_WITH_TIMEOUT(screen(window).contains(QLatin1Char('$')) || screen(window).contains(QLatin1Char('#')), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            screen(window).contains(QLatin1Char('$')) || screen(window).contains(QLatin1Char('#')), 10000);
 
         // The terminal has the keys at once: typing goes to the remote shell.
         window.type(QStringLiteral("echo tide$((6*7))wick"));
         window.key(Qt::Key_Return);
-        QTRY_VERIFY2_WITH_TIMEOUT(screen(window).contains(QStringLiteral("tide42wick")), qPrintable(screen(window)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(screen(window).contains(QStringLiteral("tide42wick")),
+                                  qPrintable(screen(window)), 10000);
         QVERIFY(!window.grab(QStringLiteral("terminal-connected-dark")).isEmpty());
         // The font size applies at once, to the running session.
         window.app()->settings()->setTerminalFontSize(15.0);
@@ -170,7 +174,8 @@ private slots:
         open(window, client);
         QTRY_VERIFY2_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"),
                                   qPrintable(screen(window)), 30000);
-        QTRY_VERIFY2_WITH_TIMEOUT(screen(window).contains(QLatin1Char('$')), qPrintable(screen(window)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(screen(window).contains(QLatin1Char('$')), qPrintable(screen(window)),
+                                  10000);
         QVERIFY(!screen(window).contains(account.password()));
     }
 
@@ -203,10 +208,12 @@ private slots:
         WindowFixture window(serverAt(m_sshd->port()), QStringLiteral("dark"));
         QVERIFY(window.show());
         open(window, {});
-        QTRY_VERIFY2_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"), qPrintable(screen(window)), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"),
+                                  qPrintable(screen(window)), 20000);
         window.type(QStringLiteral("exit 3"));
         window.key(Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")), QStringLiteral("已断开 · exit 3"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")),
+                                  QStringLiteral("已断开 · exit 3"), 10000);
         QVERIFY(window.findVisible(QStringLiteral("terminalRetry")));
         QVERIFY(!window.grab(QStringLiteral("terminal-ended-dark")).isEmpty());
     }
@@ -217,8 +224,10 @@ private slots:
         WindowFixture window(serverAt(closed.port()), QStringLiteral("light"));
         QVERIFY(window.show());
         open(window, {});
-        QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")).startsWith(QStringLiteral("连接失败 · ")), 20000);
-        QVERIFY(screen(window).contains(QStringLiteral("提示：目标端口未开放或被拒绝，请检查端口与服务状态。")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            text(window, QStringLiteral("terminalStatus")).startsWith(QStringLiteral("连接失败 · ")), 20000);
+        QVERIFY(
+            screen(window).contains(QStringLiteral("提示：目标端口未开放或被拒绝，请检查端口与服务状态。")));
         QTRY_COMPARE(window.findVisible(QStringLiteral("terminalPane"))->opacity(), 1.0); // faded in
         QVERIFY(!window.grab(QStringLiteral("terminal-failed")).isEmpty());
 
@@ -226,7 +235,8 @@ private slots:
         QVERIFY(retry);
         window.click(retry);
         QTRY_COMPARE_WITH_TIMEOUT(onlyServer(window)->sessions().size(), 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")).startsWith(QStringLiteral("连接失败 · ")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            text(window, QStringLiteral("terminalStatus")).startsWith(QStringLiteral("连接失败 · ")), 20000);
     }
 
     // The README's picture of a session: the sample inventory, one of its servers pointed at the
@@ -257,12 +267,16 @@ private slots:
         window.store()->select(server);
         QTRY_VERIFY(window.findVisible(QStringLiteral("serverDetail")));
         openWith(window, server, {}, [&] { window.key(Qt::Key_Return, Qt::ControlModifier); });
-        QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(screen(window).contains(QLatin1Char('$')) || screen(window).contains(QLatin1Char('#')), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(text(window, QStringLiteral("terminalStatus")) == QStringLiteral("已连接"),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            screen(window).contains(QLatin1Char('$')) || screen(window).contains(QLatin1Char('#')), 10000);
         // The test's sshd logs verbosely into the session; the picture starts on a clean screen.
         window.type(QStringLiteral("clear"));
         window.key(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen(window).contains(QStringLiteral("debug1")) && !screen(window).contains(QStringLiteral("clear")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen(window).contains(QStringLiteral("debug1")) &&
+                                     !screen(window).contains(QStringLiteral("clear")),
+                                 10000);
         window.type(QStringLiteral("uname -sr; echo 运维值班：先看 /var/log/app"));
         window.key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(screen(window).contains(QStringLiteral("运维值班：先看")), 10000);

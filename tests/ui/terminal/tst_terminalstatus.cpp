@@ -1,4 +1,4 @@
-#include "TerminalStatus.h"
+#include "ui/terminal/TerminalStatus.h"
 
 #include <QtTest>
 

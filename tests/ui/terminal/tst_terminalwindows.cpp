@@ -4,13 +4,13 @@
 #include "RealComponent.h"
 #include "SshdFixture.h"
 
-#include "Server.h"
-#include "SessionRecord.h"
-#include "TerminalConnection.h"
-#include "TerminalSessionModel.h"
-#include "TerminalView.h"
-#include "TerminalWindows.h"
 #include "WindowFixture.h"
+#include "app/TerminalSessionModel.h"
+#include "models/Server.h"
+#include "models/SessionRecord.h"
+#include "terminal/TerminalView.h"
+#include "ui/terminal/TerminalConnection.h"
+#include "ui/terminal/TerminalWindows.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -34,7 +34,8 @@ class TestTerminalWindows : public QObject {
 
     static TerminalView *viewIn(QQuickWindow *window)
     {
-        return qobject_cast<TerminalView *>(WindowFixture::findVisibleIn(window, QStringLiteral("terminalView")));
+        return qobject_cast<TerminalView *>(
+            WindowFixture::findVisibleIn(window, QStringLiteral("terminalView")));
     }
 
     static QString screen(QQuickWindow *window)
@@ -60,10 +61,11 @@ class TestTerminalWindows : public QObject {
     QMetaObject::Connection pointWindowsAtSshd(WindowFixture &fixture)
     {
         const QString program = m_sshd->clientProgram({});
-        return QObject::connect(windows(fixture), &TerminalWindows::windowOpened, [program](QQuickWindow *window) {
-            if (TerminalSessionModel *session = sessionOf(window))
-                session->setProgram(program);
-        });
+        return QObject::connect(windows(fixture), &TerminalWindows::windowOpened,
+                                [program](QQuickWindow *window) {
+                                    if (TerminalSessionModel *session = sessionOf(window))
+                                        session->setProgram(program);
+                                });
     }
 
     // The terminal window takes the keys: text typed there goes to its own shell.
@@ -83,8 +85,10 @@ class TestTerminalWindows : public QObject {
 
     static void waitConnected(QQuickWindow *window)
     {
-        QTRY_VERIFY2_WITH_TIMEOUT(status(window) == QStringLiteral("已连接"), qPrintable(screen(window)), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(screen(window).contains(QLatin1Char('$')) || screen(window).contains(QLatin1Char('#')), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(status(window) == QStringLiteral("已连接"), qPrintable(screen(window)),
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            screen(window).contains(QLatin1Char('$')) || screen(window).contains(QLatin1Char('#')), 10000);
     }
 
     // The shell's process id as `echo pid=$$` printed it, every time it did.
@@ -151,7 +155,8 @@ private slots:
     // keep it; confirming records the session as closed by the user.
     void threeWindowsOnTwoServers()
     {
-        WindowFixture fixture(serversAt(m_sshd->port(), {QStringLiteral("数据库"), QStringLiteral("副本")}), QStringLiteral("dark"));
+        WindowFixture fixture(serversAt(m_sshd->port(), {QStringLiteral("数据库"), QStringLiteral("副本")}),
+                              QStringLiteral("dark"));
         QVERIFY(fixture.show());
         const auto pointing = pointWindowsAtSshd(fixture);
         Server *database = serverNamed(fixture, QStringLiteral("数据库"));
@@ -176,10 +181,12 @@ private slots:
         for (int i = 0; i < open.size(); ++i)
             typeLine(open[i], QStringLiteral("echo mark-$((%1*11))").arg(i + 1));
         for (int i = 0; i < open.size(); ++i) {
-            QTRY_VERIFY2_WITH_TIMEOUT(screen(open[i]).contains(QStringLiteral("mark-%1").arg((i + 1) * 11)), qPrintable(screen(open[i])), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(screen(open[i]).contains(QStringLiteral("mark-%1").arg((i + 1) * 11)),
+                                      qPrintable(screen(open[i])), 10000);
             for (int other = 0; other < open.size(); ++other) {
                 if (other != i)
-                    QVERIFY2(!screen(open[i]).contains(QStringLiteral("mark-%1").arg((other + 1) * 11)), qPrintable(screen(open[i])));
+                    QVERIFY2(!screen(open[i]).contains(QStringLiteral("mark-%1").arg((other + 1) * 11)),
+                             qPrintable(screen(open[i])));
             }
         }
         QCOMPARE(database->sessions().size(), 2);
@@ -189,9 +196,11 @@ private slots:
         QQuickWindow *closing = open[2];
         QTest::keyClick(closing, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(asks(closing, "disconnectConfirm"));
-        QCOMPARE(closing->findChild<QObject *>(QStringLiteral("disconnectConfirm"))->property("title").toString(),
-                 QStringLiteral("断开与 副本 的连接？"));
-        QVERIFY(closing->grabWindow().save(QStringLiteral(TIDEWICK_SCREENSHOT_DIR "/terminal-window-close-dark.png")));
+        QCOMPARE(
+            closing->findChild<QObject *>(QStringLiteral("disconnectConfirm"))->property("title").toString(),
+            QStringLiteral("断开与 副本 的连接？"));
+        QVERIFY(closing->grabWindow().save(
+            QStringLiteral(TIDEWICK_SCREENSHOT_DIR "/terminal-window-close-dark.png")));
         // No default button: Return does nothing.
         QTest::keyClick(closing, Qt::Key_Return);
         QVERIFY(asks(closing, "disconnectConfirm"));
@@ -284,7 +293,8 @@ private slots:
         Server *server = serverNamed(fixture, QStringLiteral("构建机"));
         const QString program = m_sshd->clientProgram({});
         const auto pointPane = QObject::connect(fixture.store(), &AppStore::terminalServerChanged, [&] {
-            for (auto *session : fixture.window()->findChildren<TerminalSessionModel *>(QStringLiteral("terminalSession")))
+            for (auto *session :
+                 fixture.window()->findChildren<TerminalSessionModel *>(QStringLiteral("terminalSession")))
                 session->setProgram(program);
         });
         fixture.store()->openTerminal(server);
@@ -294,14 +304,18 @@ private slots:
         QObject::disconnect(pointing);
         QQuickWindow *window = windows(fixture)->windows().front();
         waitConnected(window);
-        QTRY_COMPARE_WITH_TIMEOUT(WindowFixture::findVisibleIn(fixture.window(), QStringLiteral("terminalStatus"))->property("text").toString(),
-                                  QStringLiteral("已连接"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            WindowFixture::findVisibleIn(fixture.window(), QStringLiteral("terminalStatus"))
+                ->property("text")
+                .toString(),
+            QStringLiteral("已连接"), 20000);
         QCOMPARE(server->sessions().size(), 2);
 
         fixture.store()->setTerminalServer(nullptr);
         const auto endedSessions = [server] {
             const QList<SessionRecord *> records = server->sessions();
-            return std::count_if(records.begin(), records.end(), [](SessionRecord *record) { return record->endedAt().has_value(); });
+            return std::count_if(records.begin(), records.end(),
+                                 [](SessionRecord *record) { return record->endedAt().has_value(); });
         };
         QTRY_COMPARE(endedSessions(), 1);
         QCOMPARE(sessionOf(window)->phase(), TerminalSessionModel::Phase::connected);
@@ -318,21 +332,29 @@ private slots:
         Server *server = serverNamed(fixture, QStringLiteral("部署"));
         const QString program = m_sshd->clientProgram({});
         const auto pointPane = QObject::connect(fixture.store(), &AppStore::terminalServerChanged, [&] {
-            for (auto *session : fixture.window()->findChildren<TerminalSessionModel *>(QStringLiteral("terminalSession")))
+            for (auto *session :
+                 fixture.window()->findChildren<TerminalSessionModel *>(QStringLiteral("terminalSession")))
                 session->setProgram(program);
         });
         fixture.store()->select(server);
         QTRY_VERIFY(fixture.findVisible(QStringLiteral("serverDetail")));
         fixture.key(Qt::Key_Return, Qt::ControlModifier);
         QObject::disconnect(pointPane);
-        QTRY_COMPARE_WITH_TIMEOUT(WindowFixture::findVisibleIn(fixture.window(), QStringLiteral("terminalStatus"))->property("text").toString(),
-                                  QStringLiteral("已连接"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            WindowFixture::findVisibleIn(fixture.window(), QStringLiteral("terminalStatus"))
+                ->property("text")
+                .toString(),
+            QStringLiteral("已连接"), 20000);
         auto *paneView = qobject_cast<TerminalView *>(fixture.findVisible(QStringLiteral("terminalView")));
         QVERIFY(paneView);
-        QTRY_VERIFY_WITH_TIMEOUT(paneView->activeBufferText().contains('$') || paneView->activeBufferText().contains('#'), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            paneView->activeBufferText().contains('$') || paneView->activeBufferText().contains('#'), 10000);
         fixture.type(QStringLiteral("seq 1 300; echo pid=$$"));
         fixture.key(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(QStringLiteral("pid=\\d+")).match(QString::fromUtf8(paneView->activeBufferText())).hasMatch(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(QStringLiteral("pid=\\d+"))
+                                     .match(QString::fromUtf8(paneView->activeBufferText()))
+                                     .hasMatch(),
+                                 10000);
         const int scrollback = paneView->emulator().scrollbackSize();
         QVERIFY(scrollback > 200);
         QVERIFY(!fixture.grab(QStringLiteral("terminal-pane-before-move-dark")).isEmpty());

@@ -1,7 +1,7 @@
-#include "AppStore.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
-#include "TrayMenu.h"
+#include "app/AppStore.h"
+#include "ui/tray/TrayMenu.h"
 
 #include <QWindow>
 

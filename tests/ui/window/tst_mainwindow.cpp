@@ -1,6 +1,6 @@
 #include "SampleInventory.h"
-#include "Server.h"
 #include "WindowFixture.h"
+#include "models/Server.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -31,9 +31,11 @@ private:
     static void sampleWithNotes(ModelContext *context)
     {
         SampleInventory::populate(context);
-        auto servers = context->fetch<Server>({Predicate::equals("name", QStringLiteral("上海-订单数据库-主")), {}, 1});
+        auto servers =
+            context->fetch<Server>({Predicate::equals("name", QStringLiteral("上海-订单数据库-主")), {}, 1});
         Server *server = servers->first();
-        server->setNotes(QStringLiteral("# 订单主库\n\n能不能重启：**不能**，先切从库。\n\n日志在 `/var/log/mysql`。"));
+        server->setNotes(
+            QStringLiteral("# 订单主库\n\n能不能重启：**不能**，先切从库。\n\n日志在 `/var/log/mysql`。"));
         server->setHost(QStringLiteral("127.0.0.1"));
         server->setPort(1);
         (void)context->save();
@@ -118,7 +120,8 @@ private:
 
     static bool near(QColor a, QColor b)
     {
-        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 && std::abs(a.blue() - b.blue()) <= 12;
+        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
+               std::abs(a.blue() - b.blue()) <= 12;
     }
 
     static bool holdsColour(const QImage &picture, const QRect &area, QColor colour)
@@ -149,7 +152,8 @@ private:
 
     // A picture a person can use: the appearance's own background, every text in `texts` shown
     // and drawn, and every group's colour in its row.
-    static void checkPicture(WindowFixture &window, const QString &path, const QString &appearance, const QStringList &texts)
+    static void checkPicture(WindowFixture &window, const QString &path, const QString &appearance,
+                             const QStringList &texts)
     {
         QVERIFY2(!path.isEmpty(), "the picture was not saved");
         const QImage picture(path);
@@ -162,7 +166,8 @@ private:
         for (const QString &text : texts) {
             const QList<QQuickItem *> items = shownTexts(window, text);
             QVERIFY2(!items.isEmpty(), qPrintable(text + QStringLiteral(" is not shown")));
-            QVERIFY2(holdsInk(picture, inPicture(items.first(), picture)), qPrintable(text + QStringLiteral(" is not drawn")));
+            QVERIFY2(holdsInk(picture, inPicture(items.first(), picture)),
+                     qPrintable(text + QStringLiteral(" is not drawn")));
         }
         for (QQuickItem *item : descendants(window.window()->contentItem())) {
             if (!item->objectName().startsWith(u"groupRow:") || !item->isVisible())
@@ -347,7 +352,8 @@ private slots:
         QTRY_COMPARE(text(window, QStringLiteral("alertConfirm")), QStringLiteral("删除"));
         window.grab(QStringLiteral("main-alert-delete-group-light"));
         window.click(window.findVisible(QStringLiteral("alertConfirm")));
-        QTRY_COMPARE(window.store()->toast().value_or(QString()), QStringLiteral("已删除分组 · 0 台服务器移至未分组"));
+        QTRY_COMPARE(window.store()->toast().value_or(QString()),
+                     QStringLiteral("已删除分组 · 0 台服务器移至未分组"));
         QTRY_COMPARE(text(window, QStringLiteral("listTitle")), QStringLiteral("全部服务器"));
         QVERIFY(!window.findVisible(QStringLiteral("groupRow:工具")));
         QTRY_VERIFY(window.findVisible(QStringLiteral("toast")));
@@ -400,9 +406,10 @@ private slots:
             Qt::Key key;
             const char *effect;
         };
-        const Command commands[]{{"Ctrl+K", Qt::Key_K, "palette"},     {"Ctrl+N", Qt::Key_N, "new server"},
-                                 {"Ctrl+E", Qt::Key_E, "edit server"}, {"Ctrl+Enter", Qt::Key_Return, "terminal"},
-                                 {"Ctrl+,", Qt::Key_Comma, "settings"}, {"Ctrl+Q", Qt::Key_Q, "quit"}};
+        const Command commands[]{
+            {"Ctrl+K", Qt::Key_K, "palette"},      {"Ctrl+N", Qt::Key_N, "new server"},
+            {"Ctrl+E", Qt::Key_E, "edit server"},  {"Ctrl+Enter", Qt::Key_Return, "terminal"},
+            {"Ctrl+,", Qt::Key_Comma, "settings"}, {"Ctrl+Q", Qt::Key_Q, "quit"}};
         for (const char *start : {"window", "notes click", "notes selection", "list row"}) {
             for (const Command &command : commands)
                 QTest::addRow("%s, %s", start, command.name)
@@ -511,7 +518,8 @@ private slots:
         QVERIFY2(list->hasActiveFocus(), "Tab never reaches the list");
         QVERIFY2(tabs <= 8, qPrintable(QStringLiteral("%1 Tabs to the list").arg(tabs)));
 
-        for (const QString &action : {QStringLiteral("cardAction:作用与说明"), QStringLiteral("cardAction:最近连接")}) {
+        for (const QString &action :
+             {QStringLiteral("cardAction:作用与说明"), QStringLiteral("cardAction:最近连接")}) {
             QQuickItem *button = window.findVisible(action);
             QVERIFY(button);
             for (int more = 0; !button->hasActiveFocus() && more < 20; ++more)
@@ -580,10 +588,14 @@ private slots:
                     highlighted = item;
             }
             QVERIFY2(highlighted, "the highlighted row is not built");
-            const QRectF shown = highlighted->mapRectToItem(results, QRectF(0, 0, highlighted->width(), highlighted->height()));
+            const QRectF shown = highlighted->mapRectToItem(
+                results, QRectF(0, 0, highlighted->width(), highlighted->height()));
             QVERIFY2(shown.top() >= 0 && shown.bottom() <= results->height(),
                      qPrintable(QStringLiteral("after %1 Down the highlighted row is at %2..%3 of %4")
-                                    .arg(step).arg(shown.top()).arg(shown.bottom()).arg(results->height())));
+                                    .arg(step)
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(results->height())));
         }
     }
 
@@ -635,8 +647,10 @@ private slots:
     {
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("alert");
-        QTest::addRow("删除服务器") << "deleteButton" << "deleteConfirm";
-        QTest::addRow("删除分组") << "deleteGroupItem" << "groupDeleteAlert";
+        QTest::addRow("删除服务器") << "deleteButton"
+                                    << "deleteConfirm";
+        QTest::addRow("删除分组") << "deleteGroupItem"
+                                  << "groupDeleteAlert";
     }
     void destructiveConfirmationsIgnoreReturn()
     {
@@ -684,7 +698,8 @@ private slots:
             window.store()->select(shown);
             // The list's first rows (the rest lie below its fold) and the detail's title.
             checkPicture(window, window.grab(QStringLiteral("main-sample-") + appearance), appearance,
-                         namesOf(window.store()->filteredServers(), 4) << shown->name() << QStringLiteral("全部服务器"));
+                         namesOf(window.store()->filteredServers(), 4)
+                             << shown->name() << QStringLiteral("全部服务器"));
             window.store()->toggleTag(QStringLiteral("数据库"));
             window.store()->showToast(QStringLiteral("已复制 ssh 命令"));
             checkPicture(window, window.grab(QStringLiteral("main-tag-") + appearance), appearance,
@@ -693,8 +708,9 @@ private slots:
         {
             WindowFixture window({}, appearance);
             QVERIFY(window.show());
-            checkPicture(window, window.grab(QStringLiteral("main-first-launch-") + appearance), appearance,
-                         {QStringLiteral("还没有服务器"), QStringLiteral("生产环境"), QStringLiteral("基础设施")});
+            checkPicture(
+                window, window.grab(QStringLiteral("main-first-launch-") + appearance), appearance,
+                {QStringLiteral("还没有服务器"), QStringLiteral("生产环境"), QStringLiteral("基础设施")});
         }
     }
 };

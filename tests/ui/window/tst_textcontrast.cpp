@@ -1,6 +1,6 @@
-#include "Contrast.h"
 #include "SampleInventory.h"
 #include "WindowFixture.h"
+#include "ui/components/Contrast.h"
 
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
@@ -43,8 +43,9 @@ qreal shownOpacity(const QQuickItem *item)
 double drawnRatio(const QImage &picture, const QRect &area, const QColor &text)
 {
     const auto isInk = [&](QRgb pixel) {
-        return text.alpha() == 255 && qAbs(qRed(pixel) - text.red()) + qAbs(qGreen(pixel) - text.green())
-                                              + qAbs(qBlue(pixel) - text.blue()) < 24;
+        return text.alpha() == 255 && qAbs(qRed(pixel) - text.red()) + qAbs(qGreen(pixel) - text.green()) +
+                                              qAbs(qBlue(pixel) - text.blue()) <
+                                          24;
     };
     std::map<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -58,9 +59,12 @@ double drawnRatio(const QImage &picture, const QRect &area, const QColor &text)
     const auto commonest = std::max_element(counts.begin(), counts.end(),
                                             [](const auto &a, const auto &b) { return a.second < b.second; });
     const QColor background = QColor::fromRgb(commonest->first);
-    const auto blend = [&](float ink, float behind) { return ink * text.alphaF() + behind * (1 - text.alphaF()); };
-    const QColor shown = QColor::fromRgbF(blend(text.redF(), background.redF()), blend(text.greenF(), background.greenF()),
-                                          blend(text.blueF(), background.blueF()));
+    const auto blend = [&](float ink, float behind) {
+        return ink * text.alphaF() + behind * (1 - text.alphaF());
+    };
+    const QColor shown =
+        QColor::fromRgbF(blend(text.redF(), background.redF()), blend(text.greenF(), background.greenF()),
+                         blend(text.blueF(), background.blueF()));
     return Contrast::ratio(shown, background);
 }
 
@@ -73,8 +77,8 @@ bool isPooledDelegate(const QQuickItem *item)
         return false;
     for (int index = 0, count = view->property("count").toInt(); index < count; ++index) {
         QQuickItem *live = nullptr;
-        QMetaObject::invokeMethod(const_cast<QQuickItem *>(view), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, live),
-                                  Q_ARG(int, index));
+        QMetaObject::invokeMethod(const_cast<QQuickItem *>(view), "itemAtIndex",
+                                  Q_RETURN_ARG(QQuickItem *, live), Q_ARG(int, index));
         if (live == item)
             return false;
     }
@@ -105,10 +109,12 @@ QList<Measured> measureTexts(QQuickWindow *window, QQuickItem *root)
         const QFont font = item->property("font").value<QFont>();
         const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
         const double needed = pixels >= 18 ? Contrast::largeText : Contrast::normalText;
-        const QString what = QStringLiteral("%1 in %2 \"%3\"")
-                                 .arg(item->objectName(), item->parentItem()->parentItem()->metaObject()->className(),
-                                      text.left(40));
-        measured << Measured{what, drawnRatio(picture, area, item->property("color").value<QColor>()), needed};
+        const QString what =
+            QStringLiteral("%1 in %2 \"%3\"")
+                .arg(item->objectName(), item->parentItem()->parentItem()->metaObject()->className(),
+                     text.left(40));
+        measured << Measured{what, drawnRatio(picture, area, item->property("color").value<QColor>()),
+                             needed};
     }
     return measured;
 }
@@ -120,7 +126,10 @@ void checkTexts(QQuickWindow *window, QQuickItem *root, const QString &view)
     QStringList faint;
     for (const Measured &text : measured) {
         if (text.ratio < text.needed)
-            faint << QStringLiteral("%1: %2 (needs %3)").arg(text.what).arg(text.ratio, 0, 'f', 2).arg(text.needed);
+            faint << QStringLiteral("%1: %2 (needs %3)")
+                         .arg(text.what)
+                         .arg(text.ratio, 0, 'f', 2)
+                         .arg(text.needed);
     }
     QVERIFY2(faint.isEmpty(), qPrintable(view + QStringLiteral(":\n") + faint.join(u'\n')));
 }
@@ -190,13 +199,15 @@ private slots:
         window.type(QStringLiteral("上海"));
         QTRY_VERIFY(window.findVisible(QStringLiteral("paletteCount")));
         window.grab(QStringLiteral("contrast-palette-") + appearance);
-        checkTexts(window.window(), window.findVisible(QStringLiteral("commandPalette")), QStringLiteral("palette"));
+        checkTexts(window.window(), window.findVisible(QStringLiteral("commandPalette")),
+                   QStringLiteral("palette"));
         window.key(Qt::Key_Escape);
 
         window.key(Qt::Key_N, Qt::ControlModifier);
         QTRY_VERIFY(window.findVisible(QStringLiteral("nameField")));
         window.grab(QStringLiteral("contrast-editor-") + appearance);
-        checkTexts(window.window(), window.findVisible(QStringLiteral("serverEditor")), QStringLiteral("editor"));
+        checkTexts(window.window(), window.findVisible(QStringLiteral("serverEditor")),
+                   QStringLiteral("editor"));
     }
 };
 

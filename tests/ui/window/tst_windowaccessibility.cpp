@@ -2,8 +2,8 @@
 #include "LocalListener.h"
 #include "RealComponent.h"
 #include "SampleInventory.h"
-#include "TerminalWindows.h"
 #include "WindowFixture.h"
+#include "ui/terminal/TerminalWindows.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -37,7 +37,8 @@ class TestWindowAccessibility : public QObject {
 
     static std::optional<AccessibleNode> treeWith(const QString &role, const QString &name)
     {
-        return AccessibleTree::read([&](const AccessibleNode &tree) { return tree.find(role, name) != nullptr; });
+        return AccessibleTree::read(
+            [&](const AccessibleNode &tree) { return tree.find(role, name) != nullptr; });
     }
 
 private slots:
@@ -56,7 +57,8 @@ private slots:
         window.click(window.findVisible(QStringLiteral("ungroupedRow")));
         const std::optional<AccessibleNode> ungrouped = treeListing({QStringLiteral("个人实验机")});
         QVERIFY2(ungrouped, "rows left out by the group stay in the tree");
-        const AccessibleNode *row = ungrouped->find(QStringLiteral("list item"), QStringLiteral("个人实验机"));
+        const AccessibleNode *row =
+            ungrouped->find(QStringLiteral("list item"), QStringLiteral("个人实验机"));
         QVERIFY(row->showing());
 
         window.click(window.findVisible(QStringLiteral("allServersRow")));
@@ -85,8 +87,8 @@ private slots:
             QVERIFY2(tree->find(QStringLiteral("label"), name), qPrintable(name));
 
         window.app()->showSettings();
-        const std::optional<AccessibleNode> settings = treeWith(
-            QStringLiteral("label"), QStringLiteral("数据库位置：") + window.app()->storeLocation());
+        const std::optional<AccessibleNode> settings =
+            treeWith(QStringLiteral("label"), QStringLiteral("数据库位置：") + window.app()->storeLocation());
         QVERIFY2(settings, "the database location is read without its caption");
     }
 
@@ -97,7 +99,8 @@ private slots:
         WindowFixture window([](ModelContext *context) {
             SampleInventory::populate(context);
             const auto named = [&](const char *name) {
-                auto found = context->fetch<Server>({Predicate::equals("name", QString::fromUtf8(name)), {}, 1});
+                auto found =
+                    context->fetch<Server>({Predicate::equals("name", QString::fromUtf8(name)), {}, 1});
                 return found->first();
             };
             named("堡垒机")->setJumpServer(named("北京-网关-01"));
@@ -110,17 +113,24 @@ private slots:
         const QString chain = QStringLiteral("经由 北京-网关-01 → 堡垒机");
         const std::optional<AccessibleNode> detail = treeWith(QStringLiteral("label"), chain);
         QVERIFY2(detail, "the subtitle does not read the chain");
-        QVERIFY2(detail->find(QStringLiteral("label"), QStringLiteral("跳板机：") + chain), "the grid does not read the chain");
+        QVERIFY2(detail->find(QStringLiteral("label"), QStringLiteral("跳板机：") + chain),
+                 "the grid does not read the chain");
 
         window.store()->setEditingServer(server);
         window.store()->setEditorPresented(true);
-        QVERIFY2(treeWith(QStringLiteral("push button"), QStringLiteral("跳板机：堡垒机")), "the picker is not named");
+        QVERIFY2(treeWith(QStringLiteral("push button"), QStringLiteral("跳板机：堡垒机")),
+                 "the picker is not named");
         QTRY_VERIFY(window.findVisible(QStringLiteral("jumpPicker")));
         window.click(window.findVisible(QStringLiteral("jumpPicker")));
-        const std::optional<AccessibleNode> open = treeWith(QStringLiteral("list item"), QStringLiteral("个人实验机"));
+        const std::optional<AccessibleNode> open =
+            treeWith(QStringLiteral("list item"), QStringLiteral("个人实验机"));
         QVERIFY2(open, "the choices are not in the tree");
-        QVERIFY2(open->find(QStringLiteral("list item"), QStringLiteral("不使用")), "不使用 is not in the tree");
-        QVERIFY2(!open->findAll([](const AccessibleNode &node) { return node.name == QStringLiteral("搜索跳板机"); }).isEmpty(),
+        QVERIFY2(open->find(QStringLiteral("list item"), QStringLiteral("不使用")),
+                 "不使用 is not in the tree");
+        QVERIFY2(!open->findAll([](const AccessibleNode &node) {
+                          return node.name == QStringLiteral("搜索跳板机");
+                      })
+                      .isEmpty(),
                  "the search is not named");
     }
 
@@ -143,13 +153,16 @@ private slots:
         });
         QVERIFY2(tree, "the terminal window is not in the tree with its terminal");
         const AccessibleNode *frame = tree->find(QStringLiteral("frame"), title);
-        for (const QString &button : {QStringLiteral("复制终端内容"), QStringLiteral("断开连接 (Ctrl+Shift+W)")})
+        for (const QString &button :
+             {QStringLiteral("复制终端内容"), QStringLiteral("断开连接 (Ctrl+Shift+W)")})
             QVERIFY2(frame->find(QStringLiteral("push button"), button), qPrintable(button));
-        const AccessibleNode *back = frame->find(QStringLiteral("push button"), QStringLiteral("返回服务器详情"));
+        const AccessibleNode *back =
+            frame->find(QStringLiteral("push button"), QStringLiteral("返回服务器详情"));
         QVERIFY(!back || !back->showing());
         const AccessibleNode *row = tree->find(QStringLiteral("list item"), server->name());
         QVERIFY(row);
-        QVERIFY2(row->description.endsWith(QStringLiteral("已在终端窗口中打开")), qPrintable(row->description));
+        QVERIFY2(row->description.endsWith(QStringLiteral("已在终端窗口中打开")),
+                 qPrintable(row->description));
     }
 
     void theImportResultIsInTheTree()

@@ -39,7 +39,10 @@ void crowdedSidebar(ModelContext *context)
         servers->at(index)->setTags(tags.mid(index, 7));
 }
 
-void sample(ModelContext *context) { SampleInventory::populate(context); }
+void sample(ModelContext *context)
+{
+    SampleInventory::populate(context);
+}
 
 Server *serverNamed(WindowFixture &window, const QString &name)
 {
@@ -89,8 +92,11 @@ private slots:
             QVERIFY2(action, name);
             const QRectF shown = sceneRect(action);
             QVERIFY2(pane.contains(shown), qPrintable(QStringLiteral("%1 at %2,%3 %4×%5 leaves the pane")
-                                                          .arg(QString::fromLatin1(name)).arg(shown.x()).arg(shown.y())
-                                                          .arg(shown.width()).arg(shown.height())));
+                                                          .arg(QString::fromLatin1(name))
+                                                          .arg(shown.x())
+                                                          .arg(shown.y())
+                                                          .arg(shown.width())
+                                                          .arg(shown.height())));
         }
 
         // The subtitle keeps the whole host for the tooltip and the reader, and shows it elided.
@@ -99,7 +105,8 @@ private slots:
         QVERIFY(pane.contains(sceneRect(host)));
         QVERIFY(host->property("truncated").toBool());
         QVERIFY(!window.findVisible(QStringLiteral("serverName"))->property("truncated").toBool());
-        QCOMPARE(host->property("text").toString(), QStringLiteral("ec2-54-123-45-67.ap-northeast-1.compute.amazonaws.com"));
+        QCOMPARE(host->property("text").toString(),
+                 QStringLiteral("ec2-54-123-45-67.ap-northeast-1.compute.amazonaws.com"));
         QVERIFY(pane.contains(sceneRect(window.findVisible(QStringLiteral("osVersion")))));
 
         // No card is wider than the pane.
@@ -110,7 +117,10 @@ private slots:
             if (item->objectName().startsWith(u"card:") && item->isVisible()) {
                 ++cards;
                 QVERIFY2(sceneRect(item).right() <= pane.right() - 28 + 0.5,
-                         qPrintable(QStringLiteral("%1 ends at %2 in %3").arg(item->objectName()).arg(sceneRect(item).right()).arg(pane.right())));
+                         qPrintable(QStringLiteral("%1 ends at %2 in %3")
+                                        .arg(item->objectName())
+                                        .arg(sceneRect(item).right())
+                                        .arg(pane.right())));
             }
             pending << item->childItems();
         }
@@ -128,9 +138,12 @@ private slots:
         QVERIFY(list);
         QQuickItem *row = list->property("contentItem").value<QQuickItem *>()->childItems().value(0);
         QVERIFY(row);
-        QVERIFY2(list->height() >= 3 * row->height(), qPrintable(QStringLiteral("%1 for rows of %2").arg(list->height()).arg(row->height())));
+        QVERIFY2(list->height() >= 3 * row->height(),
+                 qPrintable(QStringLiteral("%1 for rows of %2").arg(list->height()).arg(row->height())));
         QVERIFY2(QRectF(QPointF(0, 0), window.window()->size()).contains(sceneRect(list)),
-                 qPrintable(QStringLiteral("the list lies at %1 to %2").arg(sceneRect(list).top()).arg(sceneRect(list).bottom())));
+                 qPrintable(QStringLiteral("the list lies at %1 to %2")
+                                .arg(sceneRect(list).top())
+                                .arg(sceneRect(list).bottom())));
         window.grab(QStringLiteral("layout-crowded-sidebar"));
 
         // Every group and tag can still be reached.
@@ -158,7 +171,8 @@ private slots:
         form->setProperty("password", QStringLiteral("s3cret-for-the-test"));
         window.click(window.findVisible(QStringLiteral("editorSave")));
         QQuickItem *footer = window.findVisible(QStringLiteral("editorFooterText"));
-        QTRY_VERIFY(footer && footer->property("text").toString().startsWith(QStringLiteral("无法写入密钥环：")));
+        QTRY_VERIFY(footer &&
+                    footer->property("text").toString().startsWith(QStringLiteral("无法写入密钥环：")));
         QVERIFY(window.settle());
         const QString message = footer->property("text").toString();
         QVERIFY2(message.size() > 40, qPrintable(message));
@@ -176,7 +190,8 @@ private slots:
         WindowFixture window(sample);
         QVERIFY(window.show());
         window.store()->showToast(QStringLiteral("已复制 ssh 命令"));
-        QTRY_COMPARE(window.findVisible(QStringLiteral("toastSymbol"))->property("name").toString(), QStringLiteral("checkmark"));
+        QTRY_COMPARE(window.findVisible(QStringLiteral("toastSymbol"))->property("name").toString(),
+                     QStringLiteral("checkmark"));
         window.click(window.findVisible(QStringLiteral("newGroupButton")));
         QTRY_VERIFY(window.findVisible(QStringLiteral("groupNameField")));
         window.type(QStringLiteral("生产环境"));
@@ -218,7 +233,8 @@ private slots:
         QVERIFY(menuTip);
         QTest::mouseMove(window.window(), sceneRect(menuButton).center().toPoint());
         QTRY_VERIFY(menuTip->property("opened").toBool());
-        QTest::mouseClick(window.window(), Qt::LeftButton, Qt::NoModifier, sceneRect(menuButton).center().toPoint());
+        QTest::mouseClick(window.window(), Qt::LeftButton, Qt::NoModifier,
+                          sceneRect(menuButton).center().toPoint());
         QTRY_VERIFY(window.findVisible(QStringLiteral("searchCommand")));
         QTRY_VERIFY(!menuTip->property("visible").toBool());
     }

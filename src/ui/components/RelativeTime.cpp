@@ -1,4 +1,4 @@
-#include "RelativeTime.h"
+#include "ui/components/RelativeTime.h"
 
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
@@ -24,7 +24,8 @@ Difference largestUnit(const QDateTime &earlier, const QDateTime &later)
     if (years != 0)
         return {years, UDAT_REL_UNIT_YEAR};
 
-    int months = (later.date().year() - cursor.date().year()) * 12 + later.date().month() - cursor.date().month();
+    int months =
+        (later.date().year() - cursor.date().year()) * 12 + later.date().month() - cursor.date().month();
     if (cursor.addMonths(months) > later)
         --months;
     cursor = cursor.addMonths(months);
@@ -68,10 +69,10 @@ QString format(const QDateTime &date, const QDateTime &now)
     const QDateTime localNow = now.toLocalTime();
     // `now` is read at the turn of each minute, so what happened since lies up to a minute ahead
     // of it: that is now, not "in 30 seconds".
-    const QDateTime localDate = localNow < date && date <= localNow.addSecs(60) ? localNow : date.toLocalTime();
+    const QDateTime localDate =
+        localNow < date && date <= localNow.addSecs(60) ? localNow : date.toLocalTime();
     const bool past = localDate <= localNow;
-    const Difference difference =
-        past ? largestUnit(localDate, localNow) : largestUnit(localNow, localDate);
+    const Difference difference = past ? largestUnit(localDate, localNow) : largestUnit(localNow, localDate);
     const double offset = past ? -double(difference.amount) : double(difference.amount);
 
     const icu::RelativeDateTimeFormatter *icuFormatter = formatter();

@@ -1,4 +1,4 @@
-#include "RunningInstance.h"
+#include "app/RunningInstance.h"
 
 #include <QDir>
 #include <QFile>

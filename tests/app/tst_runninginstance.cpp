@@ -1,6 +1,6 @@
 #include "RealComponent.h"
-#include "RunningInstance.h"
 #include "TestEnvironment.h"
+#include "app/RunningInstance.h"
 
 #include <QLocalServer>
 #include <QScopeGuard>
