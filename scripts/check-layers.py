@@ -44,8 +44,8 @@ def main(root):
                         if own is not None and target is not None and target > own:
                             faults.append(f'{where}: {included} is a layer above '
                                           f'{LAYERS[own]}/ ({" → ".join(reversed(LAYERS))})')
-                    elif os.path.basename(included) in headers and not os.path.exists(
-                            os.path.join(folder, included)):
+                    elif os.path.basename(included) in headers and (
+                            top == 'src' or not os.path.exists(os.path.join(folder, included))):
                         faults.append(f'{where}: include "{headers[os.path.basename(included)]}" '
                                       f'instead of "{included}"')
     for fault in faults:

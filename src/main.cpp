@@ -1,4 +1,4 @@
-#include "app/TidewickApp.h"
+#include "ui/DesktopApp.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -10,5 +10,5 @@ int main(int argc, char *argv[])
     // very next frame.
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    return TidewickApp::run(argc, argv);
+    return DesktopApp::run(argc, argv);
 }

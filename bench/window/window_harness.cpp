@@ -11,9 +11,9 @@
 #include "BenchInventory.h"
 #include "app/AppStore.h"
 #include "app/Preferences.h"
-#include "app/TidewickApp.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/Persistence.h"
+#include "ui/DesktopApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -134,7 +134,7 @@ int interaction(int argc, char **argv, int keys)
     auto container = Persistence::makeContainer(false);
     if (!container)
         return 1;
-    TidewickApp tidewick(std::move(*container), Preferences(Preferences::defaultLocation()));
+    DesktopApp tidewick(std::move(*container), Preferences(Preferences::defaultLocation()));
     QQmlApplicationEngine engine;
     TidewickApp::prepareEngine(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tidewick/ui/window/Main.qml")));

@@ -4,10 +4,10 @@
 #include "app/AppStore.h"
 #include "app/Preferences.h"
 #include "app/SettingsStore.h"
-#include "app/TidewickApp.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/ModelContext.h"
 #include "persistence/Persistence.h"
+#include "ui/DesktopApp.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -34,8 +34,8 @@ public:
             prepare((*container)->mainContext());
             (void)(*container)->mainContext()->save();
         }
-        m_app = std::make_unique<TidewickApp>(std::move(*container),
-                                              Preferences(m_environment.path("config/settings.json")));
+        m_app = std::make_unique<DesktopApp>(std::move(*container),
+                                             Preferences(m_environment.path("config/settings.json")));
         m_app->settings()->setAppearance(fromRawValue<AppearanceMode>(appearance));
         m_app->settings()->setAutoProbeOnDetailOpen(false);
         QObject::connect(&m_engine, &QQmlEngine::warnings,
@@ -50,7 +50,7 @@ public:
     ~WindowFixture() { m_engine.clearComponentCache(); }
 
     QQuickWindow *window() const { return m_window; }
-    TidewickApp *app() const { return m_app.get(); }
+    DesktopApp *app() const { return m_app.get(); }
     AppStore *store() const { return m_app->store(); }
     ModelContext *context() const { return m_app->context(); }
     const TestEnvironment &environment() const { return m_environment; }
@@ -158,7 +158,7 @@ private:
     }
 
     TestEnvironment m_environment;
-    std::unique_ptr<TidewickApp> m_app;
+    std::unique_ptr<DesktopApp> m_app;
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
     QList<QQmlError> m_warnings;

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 #include "app/Preferences.h"
 #include "app/SettingsStore.h"
-#include "app/TidewickApp.h"
 #include "persistence/ModelContainer.h"
 #include "persistence/Persistence.h"
+#include "ui/DesktopApp.h"
 #include "ui/components/Appearance.h"
 #include "ui/components/DesktopColorScheme.h"
 
@@ -91,7 +91,7 @@ private slots:
         TestEnvironment environment;
         auto container = Persistence::makeContainer(true);
         QVERIFY(container);
-        TidewickApp app(std::move(*container), Preferences(environment.path("config/settings.json")));
+        DesktopApp app(std::move(*container), Preferences(environment.path("config/settings.json")));
         app.settings()->setAppearance(fromRawValue<AppearanceMode>(
             setting == u"dark" ? QStringLiteral("light") : QStringLiteral("dark")));
 
