@@ -35,7 +35,8 @@ Dialog {
     header: null
     footer: null
 
-    contentItem: ColumnLayout {
+    // The content alias needs an id inside, so the content is made with the dialog, not later.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 10
 
         BrandMark {

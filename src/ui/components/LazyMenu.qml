@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 
 // A menu made when it is opened and dropped once it has closed, so that rows offering one (every
 // group row, every server row on screen) carry none until then. `sourceComponent` is the menu;
@@ -8,12 +9,12 @@ Loader {
     property var placement: []
 
     active: false
-    onLoaded: item.popup(...placement)
+    onLoaded: (item as Menu).popup(...placement)
 
     function popup(...where) {
         placement = where
         if (item !== null)
-            item.popup(...where)
+            (item as Menu).popup(...where)
         else
             active = true
     }
@@ -21,7 +22,8 @@ Loader {
     Connections {
         target: loader.item
         // Not within the menu's own signal: it is destroyed after it has finished closing.
-        function onClosed() { Qt.callLater(loader.deactivate) }
+        // (Qt 6.4 describes Qt.callLater to the linter as a property, not a function.)
+        function onClosed() { Qt.callLater(loader.deactivate) } // qmllint disable type
     }
     function deactivate() { active = false }
 }

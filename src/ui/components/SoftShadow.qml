@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // A soft drop shadow under a rounded rectangle, drawn as rings of faint rounded rectangles that

@@ -38,7 +38,8 @@ EditorTextField {
             color: Theme.windowBackground
             border.color: Theme.hairline
         }
-        contentItem: ColumnLayout {
+        // Parts of the content are named, so it is made with the pop-up, not when first shown.
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
             spacing: 4
             RowLayout {
                 IconButton {
@@ -62,7 +63,8 @@ EditorTextField {
             }
             DayOfWeekRow {
                 Layout.fillWidth: true
-                locale: Qt.locale("zh_CN")
+                // Qt 6.4 does not describe the locale type to the linter.
+                locale: Qt.locale("zh_CN") // qmllint disable type
                 delegate: Text {
                     required property string shortName
                     text: shortName
@@ -74,7 +76,8 @@ EditorTextField {
             MonthGrid {
                 id: grid
                 Layout.fillWidth: true
-                locale: Qt.locale("zh_CN")
+                // Qt 6.4 does not describe the locale type to the linter.
+                locale: Qt.locale("zh_CN") // qmllint disable type
                 year: calendar.shown.getFullYear()
                 month: calendar.shown.getMonth()
                 delegate: Text {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -83,7 +85,8 @@ Button {
             border.color: Theme.withAlpha(Theme.ink, 0.14)
             border.width: 1
         }
-        contentItem: ColumnLayout {
+        // Parts of the content are named, so it is made with the pop-up, not when first shown.
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
             spacing: 6
             EditorTextField {
                 id: search

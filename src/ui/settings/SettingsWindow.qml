@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -232,7 +234,8 @@ ApplicationWindow {
         onAccepted: actions.confirmImport()
         // Any other way out (Escape, "取消") drops the pending file; the check waits until an
         // accepted answer, reported after the dialog closes, has been handled.
-        onClosed: Qt.callLater(() => {
+        // Qt 6.4 describes Qt.callLater to the linter as a property, not a function.
+        onClosed: Qt.callLater(() => { // qmllint disable type
             if (actions.confirmingImport)
                 actions.cancelImport()
         })

@@ -3,11 +3,13 @@
 #include <QHash>
 #include <QIdentityProxyModel>
 #include <QUuid>
+#include <QtQml/qqmlregistration.h>
 
 // The user groups as sidebar rows: each group (from a live query of groups) with its number of
 // servers, its tint and whether it is the current choice.
 class GroupRowsModel : public QIdentityProxyModel {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     enum Role { GroupRole = Qt::UserRole + 1, CountRole, TintRole, SelectedRole };

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -19,7 +21,7 @@ ColumnLayout {
     function pickQuickFilter(index) {
         const chip = quickFilters.itemAt(index)
         if (chip) {
-            chip.clicked()
+            (chip as FilterChip).clicked()
             chip.forceActiveFocus(Qt.TabFocusReason)
         }
     }

@@ -33,7 +33,8 @@ Rectangle {
             return
         screen.parent = screenArea
         screen.anchors.fill = screenArea
-        Qt.callLater(() => {
+        // Qt 6.4 describes Qt.callLater to the linter as a property, not a function.
+        Qt.callLater(() => { // qmllint disable type
             if (frame.screen && frame.enabled && frame.takesKeys)
                 frame.screen.forceActiveFocus()
         })

@@ -20,7 +20,8 @@ ApplicationWindow {
     readonly property bool sheetPresented: App.store.isEditorPresented || App.store.isSSHImportPresented
 
     // The start-up task: repairs and seeds the store once per process, once the window shows.
-    Component.onCompleted: Qt.callLater(App.store.bootstrap, App.context)
+    // Qt 6.4 describes Qt.callLater to the linter as a property, not a function.
+    Component.onCompleted: Qt.callLater(App.store.bootstrap, App.context) // qmllint disable type
 
     LiveQuery {
         id: groups
