@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QJSEngine>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
