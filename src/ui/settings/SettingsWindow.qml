@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -274,9 +272,11 @@ ApplicationWindow {
         contentItem: Loader {
             active: sshImport.visible
             focus: true
+            // Qt 6.4 cannot make a bound component elsewhere than where it is written, so the linter is told
+            // that this made-later part reads this file's ids (silenced line by line).
             sourceComponent: SSHImportSheet {
                 closesStoreSheet: false
-                onCloseRequested: sshImport.close()
+                onCloseRequested: sshImport.close() // qmllint disable unqualified
             }
         }
     }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -94,17 +92,19 @@ AbstractButton {
 
     LazyMenu {
         id: menu
+        // Qt 6.4 cannot make a bound component elsewhere than where it is written, so the linter is told
+        // that this made-later part reads this file's ids (silenced line by line).
         sourceComponent: PopupMenu {
             PopupMenuItem {
                 objectName: "renameGroupItem"
                 text: "重命名分组"
-                onTriggered: row.renameRequested()
+                onTriggered: row.renameRequested() // qmllint disable unqualified
             }
             PopupMenuItem {
                 objectName: "deleteGroupItem"
                 text: "删除分组"
                 destructive: true
-                onTriggered: row.deleteRequested()
+                onTriggered: row.deleteRequested() // qmllint disable unqualified
             }
         }
     }

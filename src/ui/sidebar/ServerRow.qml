@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -40,17 +38,19 @@ ItemDelegate {
     }
     LazyMenu {
         id: rowMenu
+        // Qt 6.4 cannot make a bound component elsewhere than where it is written, so the linter is told
+        // that this made-later part reads this file's ids (silenced line by line).
         sourceComponent: PopupMenu {
             objectName: "serverRowMenu"
             implicitWidth: 200
             PopupMenuItem {
                 text: "连接"
-                onTriggered: App.store.openTerminal(row.server)
+                onTriggered: App.store.openTerminal(row.server) // qmllint disable unqualified
             }
             PopupMenuItem {
                 objectName: "rowConnectInNewWindow"
                 text: "在新窗口中连接"
-                onTriggered: App.terminalWindows.open(row.server)
+                onTriggered: App.terminalWindows.open(row.server) // qmllint disable unqualified
             }
         }
     }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Tidewick
 
@@ -18,8 +16,10 @@ Item {
         Behavior on opacity {
             NumberAnimation { id: fade; duration: 160; easing.type: Easing.OutCubic }
         }
+        // Qt 6.4 cannot make a bound component elsewhere than where it is written, so the linter is told
+        // that this made-later part reads this file's ids (silenced line by line).
         sourceComponent: CommandPalette {
-            servers: slot.servers
+            servers: slot.servers // qmllint disable unqualified
         }
     }
 }

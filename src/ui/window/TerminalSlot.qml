@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Tidewick
 
@@ -27,13 +25,15 @@ Item {
             pane = paneComponent.createObject(slot, { server: terminalServer })
     }
 
+    // Qt 6.4 cannot make a bound component elsewhere than where it is written, so the linter is told
+    // that this made-later part reads this file's ids (silenced line by line).
     Component {
         id: paneComponent
 
         TerminalPane {
             id: terminal
-            width: slot.width
-            height: slot.height
+            width: slot.width // qmllint disable unqualified
+            height: slot.height // qmllint disable unqualified
             opacity: 0
             scale: 0.995
             transform: Translate { id: shift; x: 10 }
