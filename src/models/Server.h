@@ -21,7 +21,7 @@ Q_MOC_INCLUDE("models/SessionRecord.h")
 Q_MOC_INCLUDE("models/Tag.h")
 
 // One SSH machine of the inventory: how to reach it and what it is.
-class Server final : public Record {
+class Server : public Record {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString host READ host WRITE setHost NOTIFY hostChanged)

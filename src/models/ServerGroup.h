@@ -11,7 +11,7 @@ class Server;
 Q_MOC_INCLUDE("models/Server.h")
 
 // A named, ordered bucket of servers; groups are always listed by ascending sortIndex.
-class ServerGroup final : public Record {
+class ServerGroup : public Record {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(qint64 sortIndex READ sortIndex WRITE setSortIndex NOTIFY sortIndexChanged)

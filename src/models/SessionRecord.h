@@ -12,7 +12,7 @@ class Server;
 Q_MOC_INCLUDE("models/Server.h")
 
 // One terminal session opened to a server.
-class SessionRecord final : public Record {
+class SessionRecord : public Record {
     Q_OBJECT
     Q_PROPERTY(QDateTime startedAt READ startedAt WRITE setStartedAt NOTIFY startedAtChanged)
     Q_PROPERTY(QVariant endedAt READ endedAtVariant NOTIFY endedAtChanged)

@@ -8,7 +8,7 @@ class Server;
 Q_MOC_INCLUDE("models/Server.h")
 
 // A free label shared between servers; tags are matched and counted by name.
-class Tag final : public Record {
+class Tag : public Record {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QList<Server *> servers READ servers NOTIFY serversChanged)

@@ -7,7 +7,7 @@ import Tidewick
 // more than a frame); it starts afresh for each.
 Item {
     id: pane
-    property QtObject server: null
+    property Server server: null
     property bool hasServers: false
 
     objectName: "detailPane"

@@ -7,7 +7,7 @@ import Tidewick
 // A whole note, however large, in a sheet: its rows in a list that makes only those on screen.
 Popup {
     id: sheet
-    required property QtObject server
+    required property Server server
 
     objectName: "noteReaderSheet"
     anchors.centerIn: T.Overlay.overlay

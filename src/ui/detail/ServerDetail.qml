@@ -9,7 +9,7 @@ import Tidewick
 // to the top, and its own automatic probe.
 Item {
     id: detail
-    required property QtObject server
+    required property Server server
 
     objectName: "serverDetail"
 
@@ -29,7 +29,7 @@ Item {
     function probe() { probeRunner.probe(detail.server) }
 
     // The server the detail last started for; null until it is complete.
-    property QtObject startedFor: null
+    property Server startedFor: null
 
     function startAfresh() {
         startedFor = server
@@ -448,7 +448,7 @@ Item {
                             Repeater {
                                 model: detail.server.tags
                                 Rectangle {
-                                    required property var modelData
+                                    required property Tag modelData
                                     implicitWidth: chip.implicitWidth + 16
                                     implicitHeight: chip.implicitHeight + 5
                                     radius: 6
@@ -509,7 +509,7 @@ Item {
                             objectName: "recentSessions"
                             model: detail.recent
                             ColumnLayout {
-                                required property var modelData
+                                required property SessionRecord modelData
                                 required property int index
                                 Layout.fillWidth: true
                                 spacing: 0

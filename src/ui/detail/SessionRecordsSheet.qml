@@ -7,7 +7,7 @@ import Tidewick
 // Every session of one server, newest first, in a sheet with its count.
 Popup {
     id: sheet
-    required property QtObject server
+    required property Server server
 
     readonly property var records: { void server.sessions; return DetailFormat.sessions(server, -1) }
 
@@ -76,7 +76,7 @@ Popup {
             model: sheet.records
             ScrollBar.vertical: ScrollBar {}
             delegate: ColumnLayout {
-                required property var modelData
+                required property SessionRecord modelData
                 required property int index
                 width: ListView.view.width
                 spacing: 0

@@ -12,7 +12,7 @@ Button {
     id: picker
     required property ServerForm form
     // The server edited, or null while adding one.
-    required property QtObject server
+    required property Server server
 
     objectName: "jumpPicker"
     implicitHeight: 26

@@ -5,7 +5,7 @@ import Tidewick
 // One result: the server's tile, name, user@host and environment; a click chooses it.
 Rectangle {
     id: row
-    required property QtObject server
+    required property Server server
     property bool highlighted: false
 
     signal chosen()

@@ -76,7 +76,7 @@ ColumnLayout {
         model: section.model.groupRows
         delegate: GroupRow {
             id: groupRow
-            required property QtObject group
+            required property ServerGroup group
             required property int serverCount
             required property string tintName
             required property bool isSelected

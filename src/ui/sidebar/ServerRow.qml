@@ -8,7 +8,7 @@ import Tidewick
 // while the list has the keyboard. Screen readers meet it as a list item.
 ItemDelegate {
     id: row
-    required property QtObject server
+    required property Server server
     required property string symbol
     required property string lastConnectedText
     required property bool selected

@@ -8,7 +8,7 @@ import Tidewick
 // detail and the move to a window of its own.
 Rectangle {
     id: frame
-    required property QtObject server
+    required property Server server
     property TerminalConnection connection: null
     // The pane's own buttons: back to the detail, and moving the session to a window.
     property bool inPane: false

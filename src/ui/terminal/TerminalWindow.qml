@@ -8,7 +8,7 @@ import Tidewick
 Window {
     id: window
     required property TerminalConnection connection
-    readonly property QtObject server: connection.server
+    readonly property Server server: connection.server
     property bool disconnectConfirmed: false
     property string toastText: ""
 

@@ -8,7 +8,7 @@ import Tidewick
 Item {
     id: slot
     property var pane: null
-    property var terminalServer: App.store.terminalServer
+    property Server terminalServer: App.store.terminalServer
 
     onTerminalServerChanged: replacePane()
     Component.onCompleted: replacePane()
