@@ -9,6 +9,7 @@ target_sources(tidewickcore PRIVATE
     ui/components/IconTable.cpp ui/components/IconTable.h
     ui/components/RelativeTime.cpp ui/components/RelativeTime.h
     ui/components/ReadOnlyTextKeys.cpp ui/components/ReadOnlyTextKeys.h
+    ui/components/RecordLabels.cpp ui/components/RecordLabels.h
     ui/components/RecordTypes.h
     ui/components/MinuteClock.cpp ui/components/MinuteClock.h
     ui/components/SymbolIcon.cpp ui/components/SymbolIcon.h

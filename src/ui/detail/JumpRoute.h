@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 class Server;
 Q_MOC_INCLUDE("models/Server.h")
@@ -14,7 +13,6 @@ Q_MOC_INCLUDE("models/Server.h")
 // screen reader. Follows renames and changes anywhere along the chain.
 class JumpRoute : public QObject {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(Server *server READ server WRITE setServer NOTIFY serverChanged)
     // Empty when the server connects directly.
     Q_PROPERTY(QString text READ text NOTIFY routeChanged)

@@ -13,12 +13,6 @@ Item {
 
     objectName: "serverDetail"
 
-    // The formatting calls read the server in C++; naming the property here makes QML follow it.
-    readonly property string keyPath: { void server.privateKeyPath; return DetailFormat.keyPath(server) }
-    readonly property var recent: { void server.sessions; return DetailFormat.sessions(server, 4) }
-    readonly property string lastConnection: { void server.lastConnectedAt; return DetailFormat.lastConnectionText(server, false, MinuteClock.now) }
-    readonly property bool probedWithoutAnswer: server.lastProbeAt !== undefined && server.lastLatencyMs === undefined
-
     function connect() { App.store.openTerminal(detail.server) }
     function connectInNewWindow() { App.terminalWindows.open(detail.server) }
     function copyCommand() { actions.copy(detail.server.sshCommand, "已复制 ssh 命令") }
@@ -50,14 +44,14 @@ Item {
     }
     onServerChanged: if (startedFor !== null && startedFor !== server) startAfresh()
 
+    ServerDetailModel {
+        id: info
+        server: detail.server
+    }
     DetailActions {
         id: actions
         store: App.store
         context: App.context
-    }
-    JumpRoute {
-        id: route
-        server: detail.server
     }
     ProbeRunner {
         id: probeRunner
@@ -97,7 +91,7 @@ Item {
                     EnvPill { environment: detail.server.environmentRaw; label: detail.server.environmentShortLabel }
                     Text {
                         objectName: "lastConnection"
-                        text: { void detail.server.lastConnectedAt; return DetailFormat.lastConnectionText(detail.server, true, MinuteClock.now) }
+                        text: info.lastConnectionLine
                         font: Theme.font(10.5)
                         color: Theme.tertiary
                         Accessible.name: text
@@ -152,18 +146,18 @@ Item {
                     }
                     SepDot {}
                     HeaderText { text: "port " + detail.server.port }
-                    SepDot { visible: route.text.length > 0 }
+                    SepDot { visible: info.routeText.length > 0 }
                     HeaderText {
                         objectName: "jumpRoute"
-                        visible: route.text.length > 0
+                        visible: info.routeText.length > 0
                         Layout.fillWidth: true
                         Layout.minimumWidth: Math.min(implicitWidth, 60)
                         Layout.maximumWidth: Math.ceil(implicitWidth)
-                        text: route.text
+                        text: info.routeText
                         elide: Text.ElideRight
-                        Accessible.name: route.chainText
+                        Accessible.name: info.routeChainText
                         MouseArea { id: routeArea; anchors.fill: parent; hoverEnabled: true }
-                        HoverTip { text: route.chainText; hovered: routeArea.containsMouse }
+                        HoverTip { text: info.routeChainText; hovered: routeArea.containsMouse }
                     }
                     SepDot {}
                     HeaderText {
@@ -171,7 +165,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.minimumWidth: Math.min(implicitWidth, 60)
                         Layout.maximumWidth: Math.ceil(implicitWidth)
-                        text: detail.server.osVersion.length > 0 ? detail.server.osVersion : "系统未知"
+                        text: info.systemText
                         elide: Text.ElideRight
                     }
                     Item { Layout.fillWidth: true }
@@ -267,9 +261,9 @@ Item {
                             spacing: 6
                             StatusDot { connectionState: detail.server.connectionStateName; size: 7 }
                             Text {
-                                text: ({ unknown: "未检测", online: "在线", warning: "告警", offline: "离线" })[detail.server.connectionStateName]
+                                text: info.stateText
                                 font: Theme.font(12.8, Font.Medium)
-                                color: detail.server.connectionStateName === "unknown" ? Theme.secondary : Theme.primary
+                                color: info.stateKnown ? Theme.primary : Theme.secondary
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: "状态：" + text
                             }
@@ -284,7 +278,7 @@ Item {
                                 objectName: "latency"
                                 text: detail.server.latencyText
                                 font: Theme.font(12.8, Font.Medium)
-                                color: detail.probedWithoutAnswer ? Theme.productionText : Theme.secondary
+                                color: info.probedWithoutAnswer ? Theme.productionText : Theme.secondary
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: "延时：" + text
                             }
@@ -304,7 +298,7 @@ Item {
                     StripItem {
                         title: "认证"
                         Text {
-                            text: detail.server.authModeRaw === "password" ? "密码" : "SSH Key / agent"
+                            text: info.authModeText
                             font: Theme.font(12.8, Font.Medium)
                             color: Theme.primary
                             Accessible.role: Accessible.StaticText
@@ -320,9 +314,9 @@ Item {
                         Text {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: detail.server.owner.length > 0 ? detail.server.owner : "未指定"
+                            text: info.ownerText
                             font: Theme.font(12.8, Font.Medium)
-                            color: detail.server.owner.length > 0 ? Theme.primary : Theme.secondary
+                            color: info.hasOwner ? Theme.primary : Theme.secondary
                             Accessible.role: Accessible.StaticText
                             Accessible.name: "负责人：" + text
                         }
@@ -377,7 +371,7 @@ Item {
 
                     Loader {
                         width: parent.width
-                        sourceComponent: DetailFormat.hasNotes(detail.server.notes) ? notesView : noNotes
+                        sourceComponent: info.hasNotes ? notesView : noNotes
                     }
                     Component {
                         id: notesView
@@ -418,25 +412,25 @@ Item {
                             rowSpacing: 14
                             columnSpacing: 12
                             InfoItem { title: "主机地址"; value: detail.server.host; monospaced: true }
-                            InfoItem { title: "域名"; value: detail.server.domain.length > 0 ? detail.server.domain : "—"; monospaced: true }
+                            InfoItem { title: "域名"; value: info.domainText; monospaced: true }
                             InfoItem { title: "端口 / 用户"; value: detail.server.port + " · " + detail.server.username; monospaced: true }
-                            InfoItem { title: "分组"; value: detail.server.group ? detail.server.group.name : "未分组" }
-                            InfoItem { title: "负责人"; value: detail.server.owner.length > 0 ? detail.server.owner : "未指定" }
-                            InfoItem { title: "所在地域"; value: detail.server.region.length > 0 ? detail.server.region : "—" }
-                            InfoItem { title: "系统版本"; value: detail.server.osVersion.length > 0 ? detail.server.osVersion : "—" }
+                            InfoItem { title: "分组"; value: info.groupText }
+                            InfoItem { title: "负责人"; value: info.ownerText }
+                            InfoItem { title: "所在地域"; value: info.regionText }
+                            InfoItem { title: "系统版本"; value: info.osVersionText }
                             InfoItem {
                                 objectName: "expiry"
                                 title: "到期时间"
-                                value: { void detail.server.expiryDate; return DetailFormat.expiry(detail.server, MinuteClock.now) }
-                                valueColor: { void detail.server.expiryDate; return DetailFormat.expired(detail.server, MinuteClock.now) ? Theme.stagingText : Theme.primary }
+                                value: info.expiryText
+                                valueColor: info.expired ? Theme.stagingText : Theme.primary
                             }
-                            InfoItem { title: "最近连接"; value: detail.lastConnection }
+                            InfoItem { title: "最近连接"; value: info.lastConnectionText }
                             InfoItem {
                                 objectName: "jumpRouteItem"
-                                visible: route.text.length > 0
+                                visible: info.routeText.length > 0
                                 title: "跳板机"
-                                value: route.text
-                                fullText: route.chainText
+                                value: info.routeText
+                                fullText: info.routeChainText
                             }
                         }
                         FlowLayout {
@@ -469,12 +463,12 @@ Item {
                         RowLayout {
                             objectName: "keyRow"
                             Layout.topMargin: 10
-                            visible: detail.keyPath.length > 0
+                            visible: info.keyPath.length > 0
                             spacing: 6
                             Text { text: "私钥"; font: Theme.font(11.2); color: Theme.tertiary }
                             Text {
                                 Layout.fillWidth: true
-                                text: detail.keyPath
+                                text: info.keyPath
                                 font: Theme.monospaceFont(11.2)
                                 color: Theme.secondary
                                 elide: Text.ElideMiddle
@@ -498,7 +492,7 @@ Item {
                         width: parent.width
                         spacing: 0
                         Text {
-                            visible: detail.recent.length === 0
+                            visible: info.recentSessions.length === 0
                             Layout.fillWidth: true
                             text: "还没有连接记录。连接服务器后会自动记录时间与时长。"
                             font: Theme.font(12.2)
@@ -507,7 +501,7 @@ Item {
                         }
                         Repeater {
                             objectName: "recentSessions"
-                            model: detail.recent
+                            model: info.recentSessions
                             ColumnLayout {
                                 required property SessionRecord modelData
                                 required property int index
@@ -522,12 +516,12 @@ Item {
                                     IconTile { systemName: "terminal"; size: 20 }
                                     ColumnLayout {
                                         spacing: 1
-                                        Text { text: DetailFormat.startLabel(modelData.startedAt, false); font: Theme.font(11.8); color: Theme.primary }
+                                        Text { text: DetailFormat.startText(modelData.startedAt, false); font: Theme.font(11.8); color: Theme.primary }
                                         Text { text: DetailFormat.durationText(modelData.durationSeconds); font: Theme.font(10.4); color: Theme.tertiary }
                                     }
                                     Item { Layout.fillWidth: true }
                                     Text {
-                                        text: DetailFormat.exitLabel(modelData.exitCode, false)
+                                        text: DetailFormat.exitText(modelData.exitCode, false)
                                         font: Theme.monospaceFont(10)
                                         color: modelData.exitCode === 0 ? Theme.successText : Theme.productionText
                                     }
@@ -569,9 +563,9 @@ Item {
         PopupMenuItem {
             objectName: "copyKeyPath"
             text: "复制私钥路径"
-            visible: detail.keyPath.length > 0
+            visible: info.keyPath.length > 0
             height: visible ? implicitHeight : 0
-            onTriggered: actions.copy(detail.keyPath, "已复制私钥路径")
+            onTriggered: actions.copy(info.keyPath, "已复制私钥路径")
         }
         MenuSeparator {}
         PopupMenuItem {
@@ -596,7 +590,7 @@ Item {
     // large note costs nothing until then.
     SheetLoader {
         id: recordsSheet
-        sourceComponent: SessionRecordsSheet { server: detail.server }
+        sourceComponent: SessionRecordsSheet { detail: info }
     }
     SheetLoader {
         id: noteReader

@@ -7,9 +7,9 @@ import Tidewick
 // Every session of one server, newest first, in a sheet with its count.
 Popup {
     id: sheet
-    required property Server server
-
-    readonly property var records: { void server.sessions; return DetailFormat.sessions(server, -1) }
+    // The shown server's texts: its name and its sessions, newest first.
+    required property ServerDetailModel detail
+    readonly property var records: detail.sessions
 
     objectName: "sessionRecordsSheet"
     anchors.centerIn: T.Overlay.overlay
@@ -45,7 +45,7 @@ Popup {
                 }
                 Text {
                     objectName: "recordsCount"
-                    text: sheet.server.name + " · " + sheet.records.length + " 条"
+                    text: sheet.detail.server.name + " · " + sheet.records.length + " 条"
                     font: Theme.font(11)
                     color: Theme.secondary
                     Accessible.name: text
@@ -91,13 +91,13 @@ Popup {
                     IconTile { systemName: "terminal"; size: 22 }
                     ColumnLayout {
                         spacing: 1
-                        Text { text: DetailFormat.startLabel(modelData.startedAt, true); font: Theme.font(12); color: Theme.primary }
-                        Text { text: DetailFormat.endReasonLabel(modelData.endReasonRaw); font: Theme.font(10.5); color: Theme.secondary }
+                        Text { text: DetailFormat.startText(modelData.startedAt, true); font: Theme.font(12); color: Theme.primary }
+                        Text { text: DetailFormat.endReasonText(modelData.endReasonRaw); font: Theme.font(10.5); color: Theme.secondary }
                     }
                     Item { Layout.fillWidth: true }
                     Text { text: DetailFormat.durationText(modelData.durationSeconds); font: Theme.font(10.5); color: Theme.secondary }
                     Text {
-                        text: DetailFormat.exitLabel(modelData.exitCode, true)
+                        text: DetailFormat.exitText(modelData.exitCode, true)
                         font: Theme.monospaceFont(10)
                         color: modelData.exitCode === undefined ? Theme.tertiary
                              : modelData.exitCode === 0 ? Theme.successText : Theme.productionText

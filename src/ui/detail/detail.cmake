@@ -11,6 +11,7 @@ target_sources(tidewickcore PRIVATE
     ui/detail/MarkdownRow.h
     ui/detail/MarkdownRowModel.cpp ui/detail/MarkdownRowModel.h
     ui/detail/MarkdownRows.cpp ui/detail/MarkdownRows.h
+    ui/detail/ServerDetailModel.cpp ui/detail/ServerDetailModel.h
 )
 target_link_libraries(tidewickcore PUBLIC PkgConfig::MD4C)
 

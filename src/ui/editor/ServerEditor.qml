@@ -150,8 +150,8 @@ Item {
                         hint: "决定列表色条与默认分组"
                         SegmentedPicker {
                             accessibleName: "环境"
-                            values: ["prod", "stage", "dev", "infra"]
-                            labels: ["生产", "测试", "开发", "基础设施"]
+                            values: RecordLabels.environmentValues
+                            labels: RecordLabels.environmentLabels
                             current: form.environmentRaw
                             onPicked: value => form.environmentRaw = value
                         }

@@ -14,8 +14,18 @@ QList<int> PreferenceChoices::timeoutChoices(int current)
     return choices;
 }
 
+double PreferenceChoices::fontSizeMinimum()
+{
+    return SettingsStore::minimumTerminalFontSize;
+}
+
+double PreferenceChoices::fontSizeMaximum()
+{
+    return SettingsStore::maximumTerminalFontSize;
+}
+
 double PreferenceChoices::fontSizeStop(double size)
 {
-    const double stop = std::round(size / fontSizeStep) * fontSizeStep;
-    return std::clamp(stop, SettingsStore::minimumTerminalFontSize, SettingsStore::maximumTerminalFontSize);
+    const double stop = std::round(size / fontSizeStep()) * fontSizeStep();
+    return std::clamp(stop, fontSizeMinimum(), fontSizeMaximum());
 }

@@ -61,9 +61,9 @@ ApplicationWindow {
                     id: fontSlider
                     objectName: "fontSizeSlider"
                     Layout.fillWidth: true
-                    from: 11.0
-                    to: 16.0
-                    stepSize: 0.5
+                    from: PreferenceChoices.fontSizeMinimum
+                    to: PreferenceChoices.fontSizeMaximum
+                    stepSize: PreferenceChoices.fontSizeStep
                     snapMode: Slider.SnapAlways
                     value: App.settings.terminalFontSize
                     // Keys move by the step from wherever the value stands (12.2 by default);

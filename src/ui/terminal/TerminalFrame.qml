@@ -177,7 +177,7 @@ Rectangle {
                 FooterSeparator {}
                 FooterText { text: frame.server.username + "@" + frame.server.host }
                 FooterSeparator {}
-                FooterText { text: frame.server.authModeRaw === "password" ? "密码" : "SSH Key / agent" }
+                FooterText { text: RecordLabels.authModeLabel(frame.server.authModeRaw) }
                 FooterSeparator {}
                 FooterText {
                     objectName: "terminalSize"

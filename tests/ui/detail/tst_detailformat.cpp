@@ -25,7 +25,7 @@ private slots:
     {
         QFETCH(QVariant, seconds);
         QFETCH(QString, text);
-        QCOMPARE(DetailFormat().durationText(seconds), text);
+        QCOMPARE(DetailFormat::durationText(seconds), text);
     }
 
     void exitText_data()
@@ -43,7 +43,7 @@ private slots:
         QFETCH(QVariant, code);
         QFETCH(bool, inSheet);
         QFETCH(QString, text);
-        QCOMPARE(DetailFormat().exitLabel(code, inSheet), text);
+        QCOMPARE(DetailFormat::exitText(code, inSheet), text);
     }
 
     void expiry_data()
@@ -85,7 +85,7 @@ private slots:
         std::optional<QDateTime> at;
         if (present)
             at = now.addDays(-1);
-        QCOMPARE(DetailFormat::lastConnection(at, now, prefixed), text);
+        QCOMPARE(DetailFormat::lastConnectionText(at, now, prefixed), text);
     }
 
     void startText()
@@ -117,8 +117,8 @@ private slots:
 
     void endReasonLabels()
     {
-        QCOMPARE(DetailFormat().endReasonLabel(QStringLiteral("userClosed")), QStringLiteral("用户断开"));
-        QCOMPARE(DetailFormat().endReasonLabel(QStringLiteral("bogus")), QStringLiteral("异常结束"));
+        QCOMPARE(DetailFormat::endReasonText(QStringLiteral("userClosed")), QStringLiteral("用户断开"));
+        QCOMPARE(DetailFormat::endReasonText(QStringLiteral("bogus")), QStringLiteral("异常结束"));
     }
 };
 
