@@ -5,6 +5,7 @@
 #include "models/RecordContext.h"
 #include "persistence/Column.h"
 #include "persistence/FetchDescriptor.h"
+#include "persistence/RecordRows.h"
 #include "persistence/StoreError.h"
 
 #include <QHash>
@@ -24,6 +25,8 @@ struct SessionRecordDTO;
 class SqliteDatabase;
 class SqliteStatement;
 class Table;
+class Tag;
+struct ServerTagLink;
 class QTimer;
 
 // The main context of the store: a unit of work over the store file. It owns every record it
@@ -148,51 +151,57 @@ private:
     QList<SessionRecord *> sessionsOf(const Server &server) override;
     std::optional<QString> storedNotes(const Server &server) override;
 
+    // The records held (ModelContext.cpp).
     Extent &extent(RecordType type) { return m_extents[std::size_t(type)]; }
     Record *resolve(RecordType type, qint64 key) const;
     Expected<void, StoreError> loadAll(RecordType type);
-    Expected<void, StoreError> loadServerTags();
-    // Sets each stored server's jump host from the file (after all rows are read: it may name a
-    // later one); servers with unsaved changes keep theirs.
-    Expected<void, StoreError> readJumpServers();
     Expected<QList<Record *>, StoreError> sessionCandidates(const FetchDescriptor &descriptor);
     Record *materialize(const Table &table, const SqliteStatement &row);
     void adopt(Record *record, qint64 key, bool persisted);
     void setKey(Record *record, qint64 key);
+    void forget(Record *record);
+
+    // Following the file (ModelContextRefresh.cpp).
     Expected<qint64, StoreError> dataVersion();
     Expected<void, StoreError> refreshType(RecordType type);
-    Expected<void, StoreError> refreshServerTags();
     Expected<void, StoreError> refreshSessions();
+    // Sets each stored server's tags and jump host from the file (after all rows are read: a jump
+    // host may be a later one); servers with unsaved changes keep theirs.
+    Expected<void, StoreError> readServerTags();
+    Expected<void, StoreError> readJumpServers();
+    // The tags of a server's links among `links` (ordered by server key), those this context holds.
+    QList<Tag *> tagsOf(qint64 serverKey, const std::vector<ServerTagLink> &links) const;
     bool hasPendingChanges(const Record *record) const;
     // A record whose row another process deleted leaves this context too.
     void dropRemoved(Record *record);
-    void forget(Record *record);
+
+    // The unit of work (ModelContextUnitOfWork.cpp).
     void insertRelated(Record *record);
     void detachRelations(Record *record);
     void markPending(Record *record);
-
     // Writes the pending changes in the transaction already begun and commits it.
     Expected<void, StoreError> commitPending();
     // Puts back what the failed transaction wrote: the temporary keys, and the records written by
     // steps as pending inserts.
     void undoWrites();
+    Expected<void, StoreError> writePending();
+    // The rows of the records among `records` that are pending inserts, parents first, with their
+    // servers' tags.
+    Expected<void, StoreError> insertRows(const QList<Record *> &records);
+    Expected<void, StoreError> writeRow(const Table &table, Record *record, RecordRows::Write write);
+    Expected<void, StoreError> writeServerTags(Server *server, bool replace);
+    // The jump host of every live server among `records`.
+    Expected<void, StoreError> writeJumpServers(const QList<Record *> &records);
+    Expected<void, StoreError> deleteRow(const Table &table, Record *record);
+    Expected<void, StoreError> reload(Record *record);
+
+    // The write in steps (ModelContextWriteSteps.cpp).
     void endWrite();
     // After the write in steps failed and its transaction is gone: removes the records its steps
     // had `written` and every other change not saved, then writes the saves held meanwhile.
     void discardWrite(const QSet<Record *> &written);
     // Writes the saves held during the write in steps.
     void writeHeld();
-    Expected<void, StoreError> writePending();
-    // The rows of the records among `records` that are pending inserts, parents first, with their
-    // servers' tags.
-    Expected<void, StoreError> insertRows(const QList<Record *> &records);
-    enum class RowWrite { insert, update };
-    Expected<void, StoreError> writeRow(const Table &table, Record *record, RowWrite write);
-    Expected<void, StoreError> writeServerTags(Server *server, bool replace);
-    // The jump host of every live server among `records`.
-    Expected<void, StoreError> writeJumpServers(const QList<Record *> &records);
-    Expected<void, StoreError> deleteRow(const Table &table, Record *record);
-    Expected<void, StoreError> reload(Record *record);
 
     SqliteDatabase &m_database;
     const RecordResolver m_resolve;

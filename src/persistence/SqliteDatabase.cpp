@@ -61,6 +61,16 @@ Expected<SqliteStatement, StoreError> SqliteDatabase::prepare(const QByteArray &
     return SqliteStatement(statement);
 }
 
+Expected<qint64, StoreError> SqliteDatabase::readInteger(const QByteArray &sql)
+{
+    auto statement = prepare(sql);
+    if (!statement)
+        return Unexpected{statement.error()};
+    if (statement->step() != SqliteStatement::Step::row)
+        return Unexpected{lastError(StoreError::Kind::readFailed)};
+    return statement->int64(0);
+}
+
 qint64 SqliteDatabase::lastInsertedRowId() const
 {
     return sqlite3_last_insert_rowid(m_handle);

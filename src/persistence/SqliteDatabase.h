@@ -27,6 +27,8 @@ public:
 
     // A cached statement, reset and ready for binding. Valid until the database is destroyed.
     Expected<SqliteStatement, StoreError> prepare(const QByteArray &sql);
+    // The integer a query of one row and one column answers (a pragma, a count).
+    Expected<qint64, StoreError> readInteger(const QByteArray &sql);
 
     // The row id SQLite gave the last row this connection inserted.
     qint64 lastInsertedRowId() const;

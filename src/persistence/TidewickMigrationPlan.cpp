@@ -94,16 +94,6 @@ constexpr std::array<UniqueIdentifier, 4> uniqueIdentifiers{{
     {"sessionRecords", "sessionRecordsById"},
 }};
 
-Expected<qint64, StoreError> readInteger(SqliteDatabase &database, const QByteArray &sql)
-{
-    auto statement = database.prepare(sql);
-    if (!statement)
-        return Unexpected{statement.error()};
-    if (statement->step() != SqliteStatement::Step::row)
-        return Unexpected{database.lastError(StoreError::Kind::readFailed)};
-    return statement->int64(0);
-}
-
 // The file's version, and whether it holds anything. Read in one statement, so that both come from
 // the same state of a file another process may be creating.
 struct Header {
@@ -139,8 +129,8 @@ Expected<bool, StoreError> isUpToDate(SqliteDatabase &database, qint64 fileVersi
     QByteArray names;
     for (const UniqueIdentifier &unique : uniqueIdentifiers)
         names += (names.isEmpty() ? "'" : ", '") + QByteArray(unique.index) + "'";
-    auto indexes = readInteger(
-        database, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN (" + names + ")");
+    auto indexes = database.readInteger(
+        "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN (" + names + ")");
     if (!indexes)
         return Unexpected{indexes.error()};
     return *indexes == qint64(uniqueIdentifiers.size());

@@ -6,7 +6,12 @@ target_sources(tidewickcore PRIVATE
     persistence/LiveQuery.cpp persistence/LiveQuery.h
     persistence/ModelContainer.cpp persistence/ModelContainer.h
     persistence/ModelContext.cpp persistence/ModelContext.h
+    persistence/ModelContextRefresh.cpp
+    persistence/ModelContextUnitOfWork.cpp
+    persistence/ModelContextWriteSteps.cpp
     persistence/Persistence.cpp persistence/Persistence.h
+    persistence/RecordRows.cpp persistence/RecordRows.h
+    persistence/ServerTagLinks.cpp persistence/ServerTagLinks.h
     persistence/SqlCodec.h
     persistence/SqliteDatabase.cpp persistence/SqliteDatabase.h
     persistence/SqliteStatement.cpp persistence/SqliteStatement.h
