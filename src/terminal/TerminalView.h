@@ -77,22 +77,21 @@ protected:
 private:
     void updateCellCount();
     void afterOutput();
+    int firstVisibleLine() const { return m_emulator.scrollbackSize() - m_scrollOffset; }
+
+    // Drawing (TerminalViewPaint.cpp).
     void updateAll();
     void updateRows(int first, int last);
     void scheduleRepaint(int first, int last);
     void flushRepaint();
     // Has the window draw what is pending without waiting for Qt's usual delay.
     void drawNow();
-    TerminalPosition positionAt(QPointF point) const;
-    int firstVisibleLine() const { return m_emulator.scrollbackSize() - m_scrollOffset; }
+
+    // Keys (TerminalViewKeys.cpp).
+    static bool isCtrlShift(const QKeyEvent *event);
     bool takesKey(const QKeyEvent *event) const;
-    void startSelection(QPointF point, TerminalSelection::Mode mode);
-    void publishSelection() const;
-    // Whether the mouse goes to the program: it asked for reports, the live screen is shown and
-    // Shift (which keeps selecting here, as in xterm) is not held.
-    bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
-    QPoint screenCellAt(QPointF point) const;
-    static int reportedButton(Qt::MouseButton button);
+
+    // The find bar (TerminalViewFind.cpp).
     bool findKeyPress(QKeyEvent *event);
     void setFindQuery(const QString &query);
     void showCurrentMatch();
@@ -100,6 +99,22 @@ private:
     // "无结果", "2/5", or nothing before a query is typed.
     QString findStatus() const;
     void paintFindBar(QPainter *painter) const;
+
+    // Selecting with the mouse (TerminalViewSelection.cpp).
+    TerminalPosition positionAt(QPointF point) const;
+    void startSelection(QPointF point, TerminalSelection::Mode mode);
+    void publishSelection() const;
+    void selectionPress(QMouseEvent *event);
+    void selectionDoubleClick(QMouseEvent *event);
+    void selectionDrag(QMouseEvent *event);
+    void selectionRelease(QMouseEvent *event);
+
+    // Mouse reports (TerminalViewMouse.cpp).
+    // Whether the mouse goes to the program: it asked for reports, the live screen is shown and
+    // Shift (which keeps selecting here, as in xterm) is not held.
+    bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
+    QPoint screenCellAt(QPointF point) const;
+    static int reportedButton(Qt::MouseButton button);
 
     TerminalEmulator m_emulator;
     TerminalSelection m_selection;

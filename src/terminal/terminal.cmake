@@ -19,5 +19,10 @@ target_sources(tidewickcore PRIVATE
     terminal/TerminalText.h
     terminal/TerminalTheme.cpp terminal/TerminalTheme.h
     terminal/TerminalView.cpp terminal/TerminalView.h
+    terminal/TerminalViewFind.cpp
+    terminal/TerminalViewKeys.cpp
+    terminal/TerminalViewMouse.cpp
+    terminal/TerminalViewPaint.cpp
+    terminal/TerminalViewSelection.cpp
 )
 target_link_libraries(tidewickcore PUBLIC PkgConfig::VTERM)
