@@ -14,8 +14,12 @@ EditorTextField {
     placeholderText: "年/月/日"
     Accessible.name: "到期时间"
     text: form.expiryText
-    // A typed text that is no date goes back to the form's date (and keeps following it).
-    onEditingFinished: if (!form.setExpiryText(text)) text = Qt.binding(() => form.expiryText)
+    // The typed text then shows as the form writes its date; a text that is no date goes back to
+    // the date before. Either way the field keeps following the form.
+    onEditingFinished: {
+        form.setExpiryText(text)
+        text = Qt.binding(() => form.expiryText)
+    }
     onPressed: calendar.open()
     // Escape closes an open calendar and nothing more; otherwise it goes on to the editor.
     Keys.onEscapePressed: event => {

@@ -492,9 +492,11 @@ Item {
     }
     Connections {
         target: form
-        function onFormChanged() {
+        function onShowDiscardAlertChanged() {
             if (form.showDiscardAlert && !discardAlert.visible)
                 discardAlert.open()
+        }
+        function onShowWarningAlertChanged() {
             if (form.showWarningAlert && !warningAlert.visible)
                 warningAlert.open()
         }

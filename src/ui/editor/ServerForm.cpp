@@ -35,43 +35,69 @@ QDateTime oneYearFromNow()
 
 ServerForm::ServerForm(QObject *parent) : QObject(parent), m_expiryDate(oneYearFromNow())
 {
+    // The values shown for a field follow it.
+    connect(this, &ServerForm::selectedGroupIDChanged, this, &ServerForm::selectedGroupIndexChanged);
+    connect(this, &ServerForm::jumpServerIDChanged, this, &ServerForm::jumpServerNameChanged);
+    connect(this, &ServerForm::expiryDateChanged, this, &ServerForm::expiryTextChanged);
+}
+
+void ServerForm::setStore(AppStore *store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    emit storeChanged();
+}
+
+void ServerForm::setContext(ModelContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    emit contextChanged();
+    emit groupChoicesChanged();
+    emit selectedGroupIndexChanged();
+    emit jumpServerNameChanged();
 }
 
 void ServerForm::begin(Server *server)
 {
+    const bool wasEditing = isEditing();
     m_server = server;
+    if (isEditing() != wasEditing)
+        emit isEditingChanged();
     if (server) {
-        m_name = server->name();
-        m_host = server->host();
-        m_domain = server->domain();
-        m_port = QString::number(server->port());
-        m_username = server->username();
-        m_environmentRaw = server->environmentRaw();
-        m_selectedGroupID = server->group() ? server->group()->id() : QUuid();
-        m_jumpServerID = server->jumpServer() ? server->jumpServer()->id() : QUuid();
-        m_authModeRaw = server->authModeRaw();
-        m_privateKeyPath = server->privateKeyPath().value_or(QString());
-        m_owner = server->owner();
-        m_osVersion = server->osVersion();
-        m_region = server->region();
-        m_notes = server->notes();
-        m_tags.clear();
+        setName(server->name());
+        setHost(server->host());
+        setDomain(server->domain());
+        setPort(QString::number(server->port()));
+        setUsername(server->username());
+        setEnvironmentRaw(server->environmentRaw());
+        setSelectedGroupID(server->group() ? server->group()->id() : QUuid());
+        assign(m_jumpServerID, server->jumpServer() ? server->jumpServer()->id() : QUuid(),
+               &ServerForm::jumpServerIDChanged);
+        setAuthModeRaw(server->authModeRaw());
+        setPrivateKeyPath(server->privateKeyPath().value_or(QString()));
+        setOwner(server->owner());
+        setOsVersion(server->osVersion());
+        setRegion(server->region());
+        setNotes(server->notes());
+        QStringList tags;
         for (const Tag *tag : server->tags())
-            m_tags.append(tag->name());
-        m_tags = EditorRules::normalizedTags(m_tags);
-        m_hasExpiry = server->expiryDate().has_value();
+            tags.append(tag->name());
+        setTags(EditorRules::normalizedTags(tags));
+        setHasExpiry(server->expiryDate().has_value());
         if (m_hasExpiry)
-            m_expiryDate = server->expiryDate()->toLocalTime();
-        m_hadStoredPassword = KeychainService::password(server->keyringAccount()).has_value();
+            setExpiryDate(server->expiryDate()->toLocalTime());
+        setHadStoredPassword(KeychainService::password(server->keyringAccount()).has_value());
     } else {
-        m_username = loginName();
+        setUsername(loginName());
         const auto environment = fromRawValue<ServerEnvironment>(m_environmentRaw);
         if (ServerGroup *group = AppStore::fetchGroup(fullLabel(environment), m_context))
-            m_selectedGroupID = group->id();
+            setSelectedGroupID(group->id());
     }
     if (!m_initialSnapshot)
         m_initialSnapshot = currentSnapshot();
-    emit formChanged();
 }
 
 FormSnapshot ServerForm::currentSnapshot() const
@@ -171,8 +197,7 @@ int ServerForm::selectedGroupIndex() const
 void ServerForm::setSelectedGroupIndex(int index)
 {
     const QList<ServerGroup *> all = groups();
-    m_selectedGroupID = index >= 1 && index <= all.size() ? all[index - 1]->id() : QUuid();
-    emit formChanged();
+    setSelectedGroupID(index >= 1 && index <= all.size() ? all[index - 1]->id() : QUuid());
 }
 
 QString ServerForm::jumpServerID() const
@@ -182,11 +207,7 @@ QString ServerForm::jumpServerID() const
 
 void ServerForm::setJumpServerID(const QString &id)
 {
-    const QUuid chosen(id);
-    if (m_jumpServerID == chosen)
-        return;
-    m_jumpServerID = chosen;
-    emit formChanged();
+    assign(m_jumpServerID, QUuid(id), &ServerForm::jumpServerIDChanged);
 }
 
 QString ServerForm::jumpServerName() const
@@ -198,15 +219,15 @@ QString ServerForm::jumpServerName() const
 void ServerForm::addTag()
 {
     if (const auto tag = EditorRules::addableTag(m_tagInput, m_tags))
-        m_tags.append(*tag);
-    m_tagInput.clear(); // Return on a tag that cannot be added discards it
-    emit formChanged();
+        setTags(m_tags + QStringList{*tag});
+    setTagInput(QString()); // Return on a tag that cannot be added discards it
 }
 
 void ServerForm::removeTag(const QString &tag)
 {
-    m_tags.removeAll(tag);
-    emit formChanged();
+    QStringList tags = m_tags;
+    tags.removeAll(tag);
+    setTags(tags);
 }
 
 void ServerForm::createGroup()
@@ -216,10 +237,12 @@ void ServerForm::createGroup()
         return;
     m_context->saveOrLog("a new group"); // it stays selected in memory even when the file refuses it
     m_createdGroup = group;
-    m_selectedGroupID = group->id();
-    m_newGroupName.clear();
-    m_showNewGroupField = false;
-    emit formChanged();
+    // The picker takes the longer list before the row that only it has.
+    emit groupChoicesChanged();
+    emit selectedGroupIndexChanged();
+    setSelectedGroupID(group->id());
+    setNewGroupName(QString());
+    setShowNewGroupField(false);
 }
 
 bool ServerForm::setExpiryText(const QString &text)
@@ -231,8 +254,7 @@ bool ServerForm::setExpiryText(const QString &text)
         date = QDate::fromString(typed, QStringLiteral("yyyy-M-d"));
     if (!date.isValid())
         return false;
-    m_expiryDate = QDateTime(date, m_expiryDate.isValid() ? m_expiryDate.time() : QTime(0, 0));
-    emit formChanged();
+    setExpiryDate(QDateTime(date, m_expiryDate.isValid() ? m_expiryDate.time() : QTime(0, 0)));
     return true;
 }
 
@@ -244,8 +266,7 @@ QString ServerForm::expiryText() const
 void ServerForm::cancel()
 {
     if (isDirty()) {
-        m_showDiscardAlert = true;
-        emit formChanged();
+        setShowDiscardAlert(true);
         return;
     }
     dismiss();
@@ -253,48 +274,40 @@ void ServerForm::cancel()
 
 void ServerForm::keepEditing()
 {
-    m_showDiscardAlert = false;
-    emit formChanged();
+    setShowDiscardAlert(false);
 }
 
 void ServerForm::discard()
 {
-    m_showDiscardAlert = false;
-    emit formChanged();
+    setShowDiscardAlert(false);
     dismiss();
 }
 
 void ServerForm::dismissWarning()
 {
-    m_showWarningAlert = false;
-    emit formChanged();
+    setShowWarningAlert(false);
 }
 
 void ServerForm::save(bool force)
 {
-    m_errorMessage.clear();
-    m_showWarningAlert = false;
-    if (!m_context) {
-        emit formChanged();
+    assign(m_errorMessage, QString(), &ServerForm::errorMessageChanged);
+    setShowWarningAlert(false);
+    if (!m_context)
         return;
-    }
     ServerSave::Request request{currentSnapshot(), m_hadStoredPassword, m_server,
                                 m_createdGroup,    m_context,           force};
     const ServerSave::Outcome outcome = ServerSave::save(request);
     switch (outcome.kind) {
     case ServerSave::Outcome::Kind::failed:
-        m_errorMessage = outcome.message;
-        emit formChanged();
+        assign(m_errorMessage, outcome.message, &ServerForm::errorMessageChanged);
         return;
     case ServerSave::Outcome::Kind::warnings:
-        m_warningMessage = outcome.message;
-        m_showWarningAlert = true;
-        emit formChanged();
+        assign(m_warningMessage, outcome.message, &ServerForm::warningMessageChanged);
+        setShowWarningAlert(true);
         return;
     case ServerSave::Outcome::Kind::saved:
         break;
     }
-    emit formChanged();
     if (m_store) {
         if (!m_server)
             m_store->setSelectedServerID(outcome.server->id());

@@ -16,56 +16,76 @@ Q_MOC_INCLUDE("app/AppStore.h")
 Q_MOC_INCLUDE("persistence/ModelContext.h")
 Q_MOC_INCLUDE("models/Server.h")
 
+// One field of the form as typed: the property, its getter, its setter (an equal value changes
+// nothing and emits nothing), its own change signal and its member with the initial value. A
+// change also emits checksChanged: the dirty flag, the checks and the messages follow the fields.
+// clang-format off
+#define SERVER_FORM_FIELD(Type, name, setter, initial)                                          \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                           \
+public:                                                                                         \
+    Type name() const { return m_##name; }                                                      \
+    void setter(const Type &value) { assign(m_##name, value, &ServerForm::name##Changed); }     \
+    Q_SIGNAL void name##Changed();                                                              \
+private:                                                                                        \
+    Type m_##name{initial};
+// clang-format on
+
 // The server editor's state behind the sheet: every field as typed, seeded from the server (or
 // the defaults for a new one), the checks that enable saving, the tags, the inline group, the
 // unsaved-changes guard and the save. Nothing reaches the store until save() succeeds.
 class ServerForm : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppStore *store MEMBER m_store NOTIFY formChanged)
-    Q_PROPERTY(ModelContext *context MEMBER m_context NOTIFY formChanged)
-    Q_PROPERTY(bool isEditing READ isEditing NOTIFY formChanged)
-    Q_PROPERTY(QString name MEMBER m_name NOTIFY formChanged)
-    Q_PROPERTY(QString host MEMBER m_host NOTIFY formChanged)
-    Q_PROPERTY(QString domain MEMBER m_domain NOTIFY formChanged)
-    Q_PROPERTY(QString port MEMBER m_port NOTIFY formChanged)
-    Q_PROPERTY(QString username MEMBER m_username NOTIFY formChanged)
-    Q_PROPERTY(QString environmentRaw MEMBER m_environmentRaw NOTIFY formChanged)
-    Q_PROPERTY(QUuid selectedGroupID MEMBER m_selectedGroupID NOTIFY formChanged)
-    Q_PROPERTY(QStringList groupChoices READ groupChoices NOTIFY formChanged)
-    Q_PROPERTY(int selectedGroupIndex READ selectedGroupIndex WRITE setSelectedGroupIndex NOTIFY formChanged)
+    Q_PROPERTY(AppStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(ModelContext *context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
+    SERVER_FORM_FIELD(QString, name, setName, )
+    SERVER_FORM_FIELD(QString, host, setHost, )
+    SERVER_FORM_FIELD(QString, domain, setDomain, )
+    SERVER_FORM_FIELD(QString, port, setPort, QStringLiteral("22"))
+    SERVER_FORM_FIELD(QString, username, setUsername, )
+    SERVER_FORM_FIELD(QString, environmentRaw, setEnvironmentRaw, QStringLiteral("dev"))
+    SERVER_FORM_FIELD(QUuid, selectedGroupID, setSelectedGroupID, )
+    SERVER_FORM_FIELD(QString, authModeRaw, setAuthModeRaw, QStringLiteral("keyAgent"))
+    SERVER_FORM_FIELD(QString, password, setPassword, )
+    SERVER_FORM_FIELD(bool, hadStoredPassword, setHadStoredPassword, false)
+    SERVER_FORM_FIELD(QString, privateKeyPath, setPrivateKeyPath, )
+    SERVER_FORM_FIELD(QString, owner, setOwner, )
+    SERVER_FORM_FIELD(QString, osVersion, setOsVersion, )
+    SERVER_FORM_FIELD(QString, region, setRegion, )
+    SERVER_FORM_FIELD(QString, notes, setNotes, )
+    SERVER_FORM_FIELD(QStringList, tags, setTags, )
+    SERVER_FORM_FIELD(QString, tagInput, setTagInput, )
+    SERVER_FORM_FIELD(bool, hasExpiry, setHasExpiry, false)
+    SERVER_FORM_FIELD(QDateTime, expiryDate, setExpiryDate, )
+    SERVER_FORM_FIELD(bool, showNewGroupField, setShowNewGroupField, false)
+    SERVER_FORM_FIELD(QString, newGroupName, setNewGroupName, )
+    SERVER_FORM_FIELD(bool, showDiscardAlert, setShowDiscardAlert, false)
+    SERVER_FORM_FIELD(bool, showWarningAlert, setShowWarningAlert, false)
+    Q_PROPERTY(QStringList groupChoices READ groupChoices NOTIFY groupChoicesChanged)
+    Q_PROPERTY(int selectedGroupIndex READ selectedGroupIndex WRITE setSelectedGroupIndex NOTIFY
+                   selectedGroupIndexChanged)
     // The chosen jump host's id ("" for none) and the name the picker shows.
-    Q_PROPERTY(QString jumpServerID READ jumpServerID WRITE setJumpServerID NOTIFY formChanged)
-    Q_PROPERTY(QString jumpServerName READ jumpServerName NOTIFY formChanged)
-    Q_PROPERTY(QString authModeRaw MEMBER m_authModeRaw NOTIFY formChanged)
-    Q_PROPERTY(QString password MEMBER m_password NOTIFY formChanged)
-    Q_PROPERTY(bool hadStoredPassword MEMBER m_hadStoredPassword NOTIFY formChanged)
-    Q_PROPERTY(QString privateKeyPath MEMBER m_privateKeyPath NOTIFY formChanged)
-    Q_PROPERTY(QString owner MEMBER m_owner NOTIFY formChanged)
-    Q_PROPERTY(QString osVersion MEMBER m_osVersion NOTIFY formChanged)
-    Q_PROPERTY(QString region MEMBER m_region NOTIFY formChanged)
-    Q_PROPERTY(QString notes MEMBER m_notes NOTIFY formChanged)
-    Q_PROPERTY(QStringList tags MEMBER m_tags NOTIFY formChanged)
-    Q_PROPERTY(QString tagInput MEMBER m_tagInput NOTIFY formChanged)
-    Q_PROPERTY(bool hasExpiry MEMBER m_hasExpiry NOTIFY formChanged)
-    Q_PROPERTY(QDateTime expiryDate MEMBER m_expiryDate NOTIFY formChanged)
-    Q_PROPERTY(QString expiryText READ expiryText NOTIFY formChanged)
-    Q_PROPERTY(bool showNewGroupField MEMBER m_showNewGroupField NOTIFY formChanged)
-    Q_PROPERTY(QString newGroupName MEMBER m_newGroupName NOTIFY formChanged)
-    Q_PROPERTY(bool showDiscardAlert MEMBER m_showDiscardAlert NOTIFY formChanged)
-    Q_PROPERTY(bool showWarningAlert MEMBER m_showWarningAlert NOTIFY formChanged)
-    Q_PROPERTY(QString warningMessage READ warningMessage NOTIFY formChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY formChanged)
-    Q_PROPERTY(QString portValidationMessage READ portValidationMessage NOTIFY formChanged)
-    Q_PROPERTY(QString hostValidationMessage READ hostValidationMessage NOTIFY formChanged)
-    Q_PROPERTY(QString footerMessage READ footerMessage NOTIFY formChanged)
-    Q_PROPERTY(bool isValid READ isValid NOTIFY formChanged)
-    Q_PROPERTY(bool isDirty READ isDirty NOTIFY formChanged)
-    Q_PROPERTY(bool canAddTag READ canAddTag NOTIFY formChanged)
-    Q_PROPERTY(bool canCreateGroup READ canCreateGroup NOTIFY formChanged)
+    Q_PROPERTY(QString jumpServerID READ jumpServerID WRITE setJumpServerID NOTIFY jumpServerIDChanged)
+    Q_PROPERTY(QString jumpServerName READ jumpServerName NOTIFY jumpServerNameChanged)
+    Q_PROPERTY(QString expiryText READ expiryText NOTIFY expiryTextChanged)
+    Q_PROPERTY(QString warningMessage READ warningMessage NOTIFY warningMessageChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString portValidationMessage READ portValidationMessage NOTIFY checksChanged)
+    Q_PROPERTY(QString hostValidationMessage READ hostValidationMessage NOTIFY checksChanged)
+    Q_PROPERTY(QString footerMessage READ footerMessage NOTIFY checksChanged)
+    Q_PROPERTY(bool isValid READ isValid NOTIFY checksChanged)
+    Q_PROPERTY(bool isDirty READ isDirty NOTIFY checksChanged)
+    Q_PROPERTY(bool canAddTag READ canAddTag NOTIFY checksChanged)
+    Q_PROPERTY(bool canCreateGroup READ canCreateGroup NOTIFY checksChanged)
 
 public:
     explicit ServerForm(QObject *parent = nullptr);
+
+    AppStore *store() const { return m_store; }
+    void setStore(AppStore *store);
+    ModelContext *context() const { return m_context; }
+    void setContext(ModelContext *context);
 
     // Seeds the form from the server (null: a new one) and takes the snapshot that decides what
     // counts as unsaved. Call once, after store and context are set.
@@ -109,41 +129,38 @@ public:
     Q_INVOKABLE void dismissWarning();
 
 signals:
-    void formChanged();
+    void storeChanged();
+    void contextChanged();
+    void isEditingChanged();
+    void groupChoicesChanged();
+    void selectedGroupIndexChanged();
+    void jumpServerIDChanged();
+    void jumpServerNameChanged();
+    void expiryTextChanged();
+    void warningMessageChanged();
+    void errorMessageChanged();
+    void checksChanged();
 
 private:
     void dismiss();
     QList<ServerGroup *> groups() const;
+    template <typename T> void assign(T &member, const T &value, void (ServerForm::*changed)())
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit(this->*changed)();
+        emit checksChanged();
+    }
 
     QPointer<AppStore> m_store;
     QPointer<ModelContext> m_context;
     QPointer<Server> m_server;
-    QString m_name;
-    QString m_host;
-    QString m_domain;
-    QString m_port = QStringLiteral("22");
-    QString m_username;
-    QString m_environmentRaw = QStringLiteral("dev");
-    QUuid m_selectedGroupID;
     QUuid m_jumpServerID;
-    QString m_authModeRaw = QStringLiteral("keyAgent");
-    QString m_password;
-    bool m_hadStoredPassword = false;
-    QString m_privateKeyPath;
-    QString m_owner;
-    QString m_osVersion;
-    QString m_region;
-    QString m_notes;
-    QStringList m_tags;
-    QString m_tagInput;
-    bool m_hasExpiry = false;
-    QDateTime m_expiryDate;
-    bool m_showNewGroupField = false;
-    QString m_newGroupName;
     QPointer<ServerGroup> m_createdGroup;
     QString m_errorMessage;
     std::optional<FormSnapshot> m_initialSnapshot;
-    bool m_showDiscardAlert = false;
-    bool m_showWarningAlert = false;
     QString m_warningMessage;
 };
+
+#undef SERVER_FORM_FIELD

@@ -23,14 +23,14 @@ private slots:
         store.observe(context);
         store.setEditorPresented(true);
         ServerForm form;
-        form.setProperty("store", QVariant::fromValue(&store));
-        form.setProperty("context", QVariant::fromValue(context));
+        form.setStore(&store);
+        form.setContext(context);
         form.begin(nullptr);
-        form.setProperty("host", "10.0.0.5");
-        form.setProperty("username", "deploy");
-        form.setProperty("authModeRaw", "password");
-        form.setProperty("password", "never-written-42");
-        form.setProperty("tags", QStringList{"新标签"});
+        form.setHost("10.0.0.5");
+        form.setUsername("deploy");
+        form.setAuthModeRaw("password");
+        form.setPassword("never-written-42");
+        form.setTags(QStringList{"新标签"});
         form.save(false);
 
         QVERIFY2(form.errorMessage().startsWith("无法写入密钥环："), qPrintable(form.errorMessage()));
@@ -47,7 +47,7 @@ private slots:
             QVERIFY2(!file.readAll().contains("never-written-42"), qPrintable(file.fileName()));
         }
         // The form keeps what was typed for the next attempt.
-        QCOMPARE(form.property("password").toString(), "never-written-42");
+        QCOMPARE(form.password(), "never-written-42");
         store.observe(nullptr);
     }
 };

@@ -1,5 +1,6 @@
 #include "SampleInventory.h"
 #include "WindowFixture.h"
+#include "ui/editor/ServerForm.h"
 
 #include <QAccessible>
 #include <QtQml/qqmlextensionplugin.h>
@@ -105,7 +106,7 @@ private slots:
         QVERIFY(window.show());
         window.key(Qt::Key_N, Qt::ControlModifier);
         QTRY_VERIFY(window.findVisible(QStringLiteral("nameField"))->hasActiveFocus());
-        QObject *form = window.window()->findChild<QObject *>(QStringLiteral("serverForm"));
+        auto *form = window.window()->findChild<ServerForm *>(QStringLiteral("serverForm"));
         QVERIFY(form);
         const auto focused = [&] { return window.window()->activeFocusItem(); };
 
@@ -113,9 +114,9 @@ private slots:
         window.key(Qt::Key_Tab);
         QCOMPARE(focused()->property("accessibleName").toString(), QStringLiteral("环境"));
         const QStringList environments{"prod", "stage", "dev", "infra"};
-        const qsizetype before = environments.indexOf(form->property("environmentRaw").toString());
+        const qsizetype before = environments.indexOf(form->environmentRaw());
         window.key(before == environments.size() - 1 ? Qt::Key_Left : Qt::Key_Right);
-        QVERIFY(form->property("environmentRaw").toString() != environments.at(before));
+        QVERIFY(form->environmentRaw() != environments.at(before));
         QVERIFY(!window.grab("editor-picker-focus-" + appearance()).isEmpty());
 
         window.key(Qt::Key_Tab);
@@ -124,9 +125,9 @@ private slots:
         window.key(Qt::Key_Tab);
         QCOMPARE(focused()->objectName(), QStringLiteral("authPicker"));
         window.key(Qt::Key_Right);
-        QCOMPARE(form->property("authModeRaw").toString(), QStringLiteral("password"));
+        QCOMPARE(form->authModeRaw(), QStringLiteral("password"));
         window.key(Qt::Key_Left);
-        QCOMPARE(form->property("authModeRaw").toString(), QStringLiteral("keyAgent"));
+        QCOMPARE(form->authModeRaw(), QStringLiteral("keyAgent"));
     }
 
     // Return saves from any control that does not use it itself (the group picker included);
@@ -283,8 +284,8 @@ private slots:
         window.key(Qt::Key_Down);
         window.key(Qt::Key_Return);
         QTRY_VERIFY(!shown(window, "jumpChoices"));
-        QObject *form = window.window()->findChild<QObject *>(QStringLiteral("serverForm"));
-        QCOMPARE(form->property("jumpServerName").toString(), QStringLiteral("Redis 缓存集群"));
+        auto *form = window.window()->findChild<ServerForm *>(QStringLiteral("serverForm"));
+        QCOMPARE(form->jumpServerName(), QStringLiteral("Redis 缓存集群"));
     }
 
     void editsAKeyServerWithTagsAndExpiry_data() { appearances_data(); }

@@ -10,6 +10,12 @@
 
 #include <pwd.h>
 
+// A text field's setter, for the tables that change one field or another.
+using TextField = void (ServerForm::*)(const QString &);
+Q_DECLARE_METATYPE(TextField)
+using FormSignal = void (ServerForm::*)();
+Q_DECLARE_METATYPE(FormSignal)
+
 // The editor's form against a real store file and a real keyring (the test's own Secret Service
 // on a private bus): seeding, the unsaved-changes guard, the checks, and every step of the save.
 class TestServerForm : public QObject {
@@ -27,8 +33,8 @@ class TestServerForm : public QObject {
         {
             store.observe(context);
             store.setEditorPresented(true);
-            form.setProperty("store", QVariant::fromValue(&store));
-            form.setProperty("context", QVariant::fromValue(context));
+            form.setStore(&store);
+            form.setContext(context);
         }
         ~Fixture() { store.observe(nullptr); }
 
@@ -44,8 +50,8 @@ class TestServerForm : public QObject {
         }
         void fill(const QString &host, const QString &user = "deploy")
         {
-            form.setProperty("host", host);
-            form.setProperty("username", user);
+            form.setHost(host);
+            form.setUsername(user);
         }
         qint64 savedServers() { return queryInteger(path, "SELECT count(*) FROM servers"); }
     };
@@ -96,17 +102,15 @@ private slots:
         else
             delete group;
         fixture.form.begin(nullptr);
-        QCOMPARE(fixture.form.property("selectedGroupID").toUuid(),
-                 hasDevelopmentGroup ? group->id() : QUuid());
-        QCOMPARE(fixture.form.property("port").toString(), "22");
-        QCOMPARE(fixture.form.property("username").toString(),
-                 QString::fromLocal8Bit(getpwuid(getuid())->pw_name));
-        QCOMPARE(fixture.form.property("environmentRaw").toString(), "dev");
-        QCOMPARE(fixture.form.property("expiryDate").toDateTime().date(), QDate::currentDate().addYears(1));
+        QCOMPARE(fixture.form.selectedGroupID(), hasDevelopmentGroup ? group->id() : QUuid());
+        QCOMPARE(fixture.form.port(), "22");
+        QCOMPARE(fixture.form.username(), QString::fromLocal8Bit(getpwuid(getuid())->pw_name));
+        QCOMPARE(fixture.form.environmentRaw(), "dev");
+        QCOMPARE(fixture.form.expiryDate().date(), QDate::currentDate().addYears(1));
         QVERIFY(!fixture.form.isDirty());
         // Closing a form nobody touched asks nothing.
         fixture.form.cancel();
-        QVERIFY(!fixture.form.property("showDiscardAlert").toBool());
+        QVERIFY(!fixture.form.showDiscardAlert());
         QVERIFY(!fixture.store.isEditorPresented());
     }
 
@@ -116,39 +120,74 @@ private slots:
         Server *server = fixture.addServer("api", "10.0.0.5");
         server->setTags({new Tag(QUuid::createUuid(), "web"), new Tag(QUuid::createUuid(), "db")});
         fixture.form.begin(server);
-        QCOMPARE(fixture.form.property("tags").toStringList(), (QStringList{"db", "web"}));
+        QCOMPARE(fixture.form.tags(), (QStringList{"db", "web"}));
         QVERIFY(!fixture.form.isDirty());
-        fixture.form.setProperty("notes", "x");
+        fixture.form.setNotes("x");
         QVERIFY(fixture.form.isDirty());
         fixture.form.cancel();
-        QVERIFY(fixture.form.property("showDiscardAlert").toBool());
+        QVERIFY(fixture.form.showDiscardAlert());
         QVERIFY(fixture.store.isEditorPresented());
         fixture.form.keepEditing();
-        QVERIFY(!fixture.form.property("showDiscardAlert").toBool());
-        QCOMPARE(fixture.form.property("notes").toString(), "x");
+        QVERIFY(!fixture.form.showDiscardAlert());
+        QCOMPARE(fixture.form.notes(), "x");
         // Changing it back makes the form clean again.
-        fixture.form.setProperty("notes", "");
+        fixture.form.setNotes("");
         QVERIFY(!fixture.form.isDirty());
-        fixture.form.setProperty("host", "10.0.0.6");
+        fixture.form.setHost("10.0.0.6");
         fixture.form.cancel();
         fixture.form.discard();
         QVERIFY(!fixture.store.isEditorPresented());
         QCOMPARE(server->host(), "10.0.0.5");
     }
 
+    // A field's change is signalled once, by its own signal and the checks' one; the value the
+    // field already holds signals nothing.
+    void aFieldSignalsOnlyItsChanges_data()
+    {
+        QTest::addColumn<TextField>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<FormSignal>("signal");
+        QTest::addRow("host") << TextField(&ServerForm::setHost) << "db"
+                              << FormSignal(&ServerForm::hostChanged);
+        QTest::addRow("port") << TextField(&ServerForm::setPort) << "2222"
+                              << FormSignal(&ServerForm::portChanged);
+        QTest::addRow("the jump host, and its name")
+            << TextField(&ServerForm::setJumpServerID) << QUuid::createUuid().toString(QUuid::WithoutBraces)
+            << FormSignal(&ServerForm::jumpServerNameChanged);
+    }
+    void aFieldSignalsOnlyItsChanges()
+    {
+        QFETCH(TextField, field);
+        QFETCH(QString, value);
+        QFETCH(FormSignal, signal);
+        Fixture fixture;
+        fixture.form.begin(nullptr);
+        QSignalSpy own(&fixture.form, signal);
+        QSignalSpy checks(&fixture.form, &ServerForm::checksChanged);
+        QSignalSpy another(&fixture.form, &ServerForm::nameChanged);
+        (fixture.form.*field)(value);
+        QCOMPARE(own.count(), 1);
+        QCOMPARE(checks.count(), 1);
+        QVERIFY(fixture.form.isDirty());
+        (fixture.form.*field)(value);
+        QCOMPARE(own.count(), 1);
+        QCOMPARE(checks.count(), 1);
+        QCOMPARE(another.count(), 0);
+    }
+
     void tagInput()
     {
         Fixture fixture;
         fixture.form.begin(nullptr);
-        fixture.form.setProperty("tagInput", " prod ");
+        fixture.form.setTagInput(" prod ");
         fixture.form.addTag();
-        fixture.form.setProperty("tagInput", "prod");
+        fixture.form.setTagInput("prod");
         QVERIFY(!fixture.form.canAddTag());
         fixture.form.addTag(); // Return on a duplicate clears the field and adds nothing
-        QCOMPARE(fixture.form.property("tagInput").toString(), "");
-        QCOMPARE(fixture.form.property("tags").toStringList(), QStringList{"prod"});
+        QCOMPARE(fixture.form.tagInput(), "");
+        QCOMPARE(fixture.form.tags(), QStringList{"prod"});
         fixture.form.removeTag("prod");
-        QVERIFY(fixture.form.property("tags").toStringList().isEmpty());
+        QVERIFY(fixture.form.tags().isEmpty());
     }
 
     void saveRefusesInvalidInput_data()
@@ -206,7 +245,7 @@ private slots:
         Fixture fixture;
         fixture.form.begin(nullptr);
         fixture.fill(host, user);
-        fixture.form.setProperty("port", port);
+        fixture.form.setPort(port);
         QVERIFY(!fixture.form.isValid());
         QCOMPARE(fixture.form.footerMessage(), footer);
         fixture.form.save(false);
@@ -222,10 +261,10 @@ private slots:
         Fixture fixture;
         fixture.form.begin(nullptr);
         fixture.fill("  db.example.com ", " ops ");
-        fixture.form.setProperty("port", "+2222");
-        fixture.form.setProperty("domain", " db.internal ");
-        fixture.form.setProperty("notes", "  跑 **MySQL**\n");
-        fixture.form.setProperty("privateKeyPath", "  ");
+        fixture.form.setPort("+2222");
+        fixture.form.setDomain(" db.internal ");
+        fixture.form.setNotes("  跑 **MySQL**\n");
+        fixture.form.setPrivateKeyPath("  ");
         QVERIFY(fixture.form.isValid());
         fixture.form.save(false);
         QCOMPARE(fixture.form.errorMessage(), "");
@@ -279,19 +318,19 @@ private slots:
         QVERIFY(fixture.context->save());
         fixture.form.begin(editing ? existing : nullptr);
         fixture.fill("10.0.0.9");
-        fixture.form.setProperty("name", name);
-        fixture.form.setProperty("privateKeyPath", keyPath);
+        fixture.form.setName(name);
+        fixture.form.setPrivateKeyPath(keyPath);
         fixture.form.save(false);
         if (warning.isEmpty()) {
             QVERIFY(!fixture.store.isEditorPresented());
             return;
         }
-        QVERIFY(fixture.form.property("showWarningAlert").toBool());
+        QVERIFY(fixture.form.showWarningAlert());
         QCOMPARE(fixture.form.warningMessage(), warning);
         QCOMPARE(fixture.form.errorMessage(), "");
         QCOMPARE(fixture.savedServers(), 1);
         fixture.form.save(true); // "仍然保存"
-        QVERIFY(!fixture.form.property("showWarningAlert").toBool());
+        QVERIFY(!fixture.form.showWarningAlert());
         QVERIFY(!fixture.store.isEditorPresented());
         QCOMPARE(fixture.savedServers(), 2);
     }
@@ -315,13 +354,12 @@ private slots:
         };
 
         fixture.form.begin(server);
-        QCOMPARE(fixture.form.property("jumpServerID").toString(),
-                 bastion->id().toString(QUuid::WithoutBraces));
-        QCOMPARE(fixture.form.property("jumpServerName").toString(), "堡垒机");
+        QCOMPARE(fixture.form.jumpServerID(), bastion->id().toString(QUuid::WithoutBraces));
+        QCOMPARE(fixture.form.jumpServerName(), "堡垒机");
         QVERIFY(!fixture.form.isDirty());
-        fixture.form.setProperty("jumpServerID", other->id().toString(QUuid::WithoutBraces));
+        fixture.form.setJumpServerID(other->id().toString(QUuid::WithoutBraces));
         QVERIFY(fixture.form.isDirty());
-        QCOMPARE(fixture.form.property("jumpServerName").toString(), "备用堡垒机");
+        QCOMPARE(fixture.form.jumpServerName(), "备用堡垒机");
         fixture.form.save(false);
         QCOMPARE(fixture.form.errorMessage(), "");
         QCOMPARE(server->jumpServer(), other);
@@ -330,12 +368,12 @@ private slots:
         QCOMPARE(server->lastLatencyMs(), std::nullopt);
 
         ServerForm again;
-        again.setProperty("store", QVariant::fromValue(&fixture.store));
-        again.setProperty("context", QVariant::fromValue(fixture.context));
+        again.setStore(&fixture.store);
+        again.setContext(fixture.context);
         fixture.store.setEditorPresented(true);
         again.begin(server);
-        again.setProperty("jumpServerID", QString());
-        QCOMPARE(again.property("jumpServerName").toString(), "不使用");
+        again.setJumpServerID(QString());
+        QCOMPARE(again.jumpServerName(), "不使用");
         again.save(false);
         QCOMPARE(again.errorMessage(), "");
         QCOMPARE(server->jumpServer(), nullptr);
@@ -360,7 +398,7 @@ private slots:
         Server *b = fixture.addServer("b", "192.0.2.2", 1);
         QVERIFY(fixture.context->save());
         fixture.form.begin(a);
-        fixture.form.setProperty("jumpServerID", b->id().toString(QUuid::WithoutBraces));
+        fixture.form.setJumpServerID(b->id().toString(QUuid::WithoutBraces));
         if (deleted)
             fixture.context->remove(b);
         else
@@ -382,7 +420,7 @@ private slots:
         QVERIFY(fixture.context->save());
         fixture.form.begin(nullptr);
         fixture.fill("10.0.0.6");
-        fixture.form.setProperty("tags", QStringList{"web ", " web", "   ", "数据库"});
+        fixture.form.setTags(QStringList{"web ", " web", "   ", "数据库"});
         fixture.form.save(false);
         Server *saved = fixture.store.selectedServer();
         QVERIFY(saved && saved != other);
@@ -394,18 +432,19 @@ private slots:
 
     void probeResultsFollowTheConnection_data()
     {
-        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<TextField>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("cleared");
-        QTest::addRow("port") << QByteArray("port") << "2222" << true;
-        QTest::addRow("host") << QByteArray("host") << "10.0.0.7" << true;
-        QTest::addRow("host with spaces around only") << QByteArray("host") << " 10.0.0.5 " << false;
-        QTest::addRow("notes") << QByteArray("notes") << "重启前先通知" << false;
-        QTest::addRow("user") << QByteArray("username") << "root" << false;
+        QTest::addRow("port") << TextField(&ServerForm::setPort) << "2222" << true;
+        QTest::addRow("host") << TextField(&ServerForm::setHost) << "10.0.0.7" << true;
+        QTest::addRow("host with spaces around only")
+            << TextField(&ServerForm::setHost) << " 10.0.0.5 " << false;
+        QTest::addRow("notes") << TextField(&ServerForm::setNotes) << "重启前先通知" << false;
+        QTest::addRow("user") << TextField(&ServerForm::setUsername) << "root" << false;
     }
     void probeResultsFollowTheConnection()
     {
-        QFETCH(QByteArray, field);
+        QFETCH(TextField, field);
         QFETCH(QString, value);
         QFETCH(bool, cleared);
         Fixture fixture;
@@ -414,7 +453,7 @@ private slots:
         server->setLastLatencyMs(12);
         QVERIFY(fixture.context->save());
         fixture.form.begin(server);
-        fixture.form.setProperty(field.constData(), value);
+        (fixture.form.*field)(value);
         fixture.form.save(false);
         QCOMPARE(fixture.form.errorMessage(), "");
         QCOMPARE(fixture.store.toast(), std::optional<QString>("已保存修改"));
@@ -439,10 +478,10 @@ private slots:
         QFETCH(QDate, date);
         Fixture fixture;
         fixture.form.begin(nullptr);
-        const QDate before = fixture.form.property("expiryDate").toDateTime().date();
+        const QDate before = fixture.form.expiryDate().date();
         QCOMPARE(fixture.form.setExpiryText(typed), date.isValid());
         const QDate shown = date.isValid() ? date : before;
-        QCOMPARE(fixture.form.property("expiryDate").toDateTime().date(), shown);
+        QCOMPARE(fixture.form.expiryDate().date(), shown);
         QCOMPARE(fixture.form.expiryText(),
                  QStringLiteral("%1/%2/%3").arg(shown.year()).arg(shown.month()).arg(shown.day()));
     }
@@ -456,17 +495,17 @@ private slots:
         fixture.context->insert(ops);
         QVERIFY(fixture.context->save());
         fixture.form.begin(server);
-        QVERIFY(fixture.form.property("hasExpiry").toBool());
+        QVERIFY(fixture.form.hasExpiry());
         // Inline creation with a taken name selects that group and makes no second one.
-        fixture.form.setProperty("showNewGroupField", true);
-        fixture.form.setProperty("newGroupName", " 运维 ");
+        fixture.form.setShowNewGroupField(true);
+        fixture.form.setNewGroupName(" 运维 ");
         fixture.form.createGroup();
-        QCOMPARE(fixture.form.property("selectedGroupID").toUuid(), ops->id());
-        QVERIFY(!fixture.form.property("showNewGroupField").toBool());
-        fixture.form.setProperty("newGroupName", "数据平台");
+        QCOMPARE(fixture.form.selectedGroupID(), ops->id());
+        QVERIFY(!fixture.form.showNewGroupField());
+        fixture.form.setNewGroupName("数据平台");
         fixture.form.createGroup();
         QCOMPARE(queryInteger(fixture.path, "SELECT count(*) FROM serverGroups"), 2);
-        fixture.form.setProperty("hasExpiry", false);
+        fixture.form.setHasExpiry(false);
         fixture.form.save(false);
         QCOMPARE(server->expiryDate(), std::nullopt);
         QCOMPARE(server->group()->name(), "数据平台");
@@ -478,10 +517,10 @@ private slots:
         Fixture fixture;
         fixture.form.begin(nullptr);
         fixture.fill("10.0.0.5");
-        fixture.form.setProperty("privateKeyPath", "~/.ssh/id_rsa");
-        fixture.form.setProperty("authModeRaw", "password");
+        fixture.form.setPrivateKeyPath("~/.ssh/id_rsa");
+        fixture.form.setAuthModeRaw("password");
         QVERIFY(!fixture.form.isValid()); // no password typed, none stored
-        fixture.form.setProperty("password", "运维 secret 1");
+        fixture.form.setPassword("运维 secret 1");
         QVERIFY(fixture.form.isValid());
         fixture.form.save(false); // the key path is not stored in password mode, so no warning
         QCOMPARE(fixture.form.errorMessage(), "");
@@ -493,24 +532,24 @@ private slots:
 
         // Editing with the field left empty keeps the stored password.
         ServerForm keep;
-        keep.setProperty("store", QVariant::fromValue(&fixture.store));
-        keep.setProperty("context", QVariant::fromValue(fixture.context));
+        keep.setStore(&fixture.store);
+        keep.setContext(fixture.context);
         fixture.store.setEditorPresented(true);
         keep.begin(server);
-        QVERIFY(keep.property("hadStoredPassword").toBool());
+        QVERIFY(keep.hadStoredPassword());
         QVERIFY(keep.isValid());
-        keep.setProperty("notes", "改了说明");
+        keep.setNotes("改了说明");
         keep.save(false);
         QCOMPARE(keep.errorMessage(), "");
         QCOMPARE(KeychainService::password(account(server)), std::optional<QString>("运维 secret 1"));
 
         // Switching to key mode removes it.
         ServerForm toKey;
-        toKey.setProperty("store", QVariant::fromValue(&fixture.store));
-        toKey.setProperty("context", QVariant::fromValue(fixture.context));
+        toKey.setStore(&fixture.store);
+        toKey.setContext(fixture.context);
         fixture.store.setEditorPresented(true);
         toKey.begin(server);
-        toKey.setProperty("authModeRaw", "keyAgent");
+        toKey.setAuthModeRaw("keyAgent");
         toKey.save(false);
         QCOMPARE(toKey.errorMessage(), "");
         QCOMPARE(server->authModeRaw(), "keyAgent");

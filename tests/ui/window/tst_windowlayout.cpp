@@ -1,5 +1,6 @@
 #include "SampleInventory.h"
 #include "WindowFixture.h"
+#include "ui/editor/ServerForm.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -163,12 +164,12 @@ private slots:
         QVERIFY(window.show());
         window.key(Qt::Key_N, Qt::ControlModifier);
         QTRY_VERIFY(window.findVisible(QStringLiteral("serverEditor")));
-        auto *form = window.window()->findChild<QObject *>(QStringLiteral("serverForm"));
+        auto *form = window.window()->findChild<ServerForm *>(QStringLiteral("serverForm"));
         QVERIFY(form);
-        form->setProperty("name", QStringLiteral("密码登录"));
-        form->setProperty("host", QStringLiteral("192.0.2.5"));
-        form->setProperty("authModeRaw", QStringLiteral("password"));
-        form->setProperty("password", QStringLiteral("s3cret-for-the-test"));
+        form->setName(QStringLiteral("密码登录"));
+        form->setHost(QStringLiteral("192.0.2.5"));
+        form->setAuthModeRaw(QStringLiteral("password"));
+        form->setPassword(QStringLiteral("s3cret-for-the-test"));
         window.click(window.findVisible(QStringLiteral("editorSave")));
         QQuickItem *footer = window.findVisible(QStringLiteral("editorFooterText"));
         QTRY_VERIFY(footer &&
