@@ -54,6 +54,9 @@ Item {
         }
     }
 
+    // The rows are made by the Loader above, which in Qt 6.4 cannot make a bound component: the
+    // linter cannot see this file's ids in them.
+    // qmllint disable unqualified
     Component {
         id: heading
         InlineText {
@@ -138,4 +141,5 @@ Item {
             Rectangle { anchors.centerIn: parent; width: parent.width; height: 1; color: Theme.hairline }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -32,7 +34,8 @@ Popup {
         linkColor: Theme.accent
     }
 
-    contentItem: ColumnLayout {
+    // Parts of the content are named, so it is made with the sheet, not when first shown.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         RowLayout {

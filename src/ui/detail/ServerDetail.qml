@@ -145,7 +145,7 @@ Item {
                         }
                     }
                     SepDot {}
-                    HeaderText { text: "port " + detail.server.port }
+                    HeaderText { text: "port " + detail.server.port } // qmllint disable type
                     SepDot { visible: info.routeText.length > 0 }
                     HeaderText {
                         objectName: "jumpRoute"
@@ -225,7 +225,7 @@ Item {
             Connections {
                 target: detail.Window.window
                 function onActiveFocusItemChanged() {
-                    const flickable = scroll.contentItem
+                    const flickable = scroll.contentItem as Flickable
                     const focused = detail.Window.activeFocusItem
                     if (!focused || !focused.activeFocusOnTab)
                         return
@@ -373,12 +373,15 @@ Item {
                         width: parent.width
                         sourceComponent: info.hasNotes ? notesView : noNotes
                     }
+                    // Made by a Loader, which in Qt 6.4 cannot make a bound component: the linter cannot
+                    // see this file's ids in what it makes (silenced line by line). Qt 6.4's linter does
+                    // not know 64-bit integers or lists of our records either (silenced where read).
                     Component {
                         id: notesView
                         MarkdownView {
                             objectName: "notes"
-                            text: detail.server.notes
-                            onReadAll: noteReader.active = true
+                            text: detail.server.notes // qmllint disable unqualified
+                            onReadAll: noteReader.active = true // qmllint disable unqualified
                         }
                     }
                     Component {
@@ -390,7 +393,7 @@ Item {
                                 font: Theme.font(12.8)
                                 color: Theme.secondary
                             }
-                            BorderedButton { text: "添加说明"; onClicked: detail.edit() }
+                            BorderedButton { text: "添加说明"; onClicked: detail.edit() } // qmllint disable unqualified
                         }
                     }
                 }
@@ -413,7 +416,7 @@ Item {
                             columnSpacing: 12
                             InfoItem { title: "主机地址"; value: detail.server.host; monospaced: true }
                             InfoItem { title: "域名"; value: info.domainText; monospaced: true }
-                            InfoItem { title: "端口 / 用户"; value: detail.server.port + " · " + detail.server.username; monospaced: true }
+                            InfoItem { title: "端口 / 用户"; value: detail.server.port + " · " + detail.server.username; monospaced: true } // qmllint disable type
                             InfoItem { title: "分组"; value: info.groupText }
                             InfoItem { title: "负责人"; value: info.ownerText }
                             InfoItem { title: "所在地域"; value: info.regionText }
@@ -436,12 +439,13 @@ Item {
                         FlowLayout {
                             Layout.fillWidth: true
                             Layout.topMargin: 14
-                            visible: detail.server.tags.length > 0
+                            visible: detail.server.tags.length > 0 // qmllint disable type
                             spacing: 6
                             lineSpacing: 6
                             Repeater {
-                                model: detail.server.tags
+                                model: detail.server.tags // qmllint disable type
                                 Rectangle {
+                                    id: tag
                                     required property Tag modelData
                                     implicitWidth: chip.implicitWidth + 16
                                     implicitHeight: chip.implicitHeight + 5
@@ -452,7 +456,7 @@ Item {
                                     Text {
                                         id: chip
                                         anchors.centerIn: parent
-                                        text: "#" + modelData.name
+                                        text: "#" + tag.modelData.name
                                         font: Theme.font(10.8)
                                         color: Theme.secondary
                                         Accessible.name: text
@@ -492,7 +496,7 @@ Item {
                         width: parent.width
                         spacing: 0
                         Text {
-                            visible: info.recentSessions.length === 0
+                            visible: info.recentSessions.length === 0 // qmllint disable type
                             Layout.fillWidth: true
                             text: "还没有连接记录。连接服务器后会自动记录时间与时长。"
                             font: Theme.font(12.2)
@@ -501,13 +505,14 @@ Item {
                         }
                         Repeater {
                             objectName: "recentSessions"
-                            model: info.recentSessions
+                            model: info.recentSessions // qmllint disable type
                             ColumnLayout {
+                                id: session
                                 required property SessionRecord modelData
                                 required property int index
                                 Layout.fillWidth: true
                                 spacing: 0
-                                Rectangle { visible: index > 0; Layout.fillWidth: true; implicitHeight: 1; color: Theme.hairline }
+                                Rectangle { visible: session.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: Theme.hairline }
                                 RowLayout {
                                     Layout.fillWidth: true
                                     Layout.topMargin: 6
@@ -516,14 +521,14 @@ Item {
                                     IconTile { systemName: "terminal"; size: 20 }
                                     ColumnLayout {
                                         spacing: 1
-                                        Text { text: DetailFormat.startText(modelData.startedAt, false); font: Theme.font(11.8); color: Theme.primary }
-                                        Text { text: DetailFormat.durationText(modelData.durationSeconds); font: Theme.font(10.4); color: Theme.tertiary }
+                                        Text { text: DetailFormat.startText(session.modelData.startedAt, false); font: Theme.font(11.8); color: Theme.primary }
+                                        Text { text: DetailFormat.durationText(session.modelData.durationSeconds); font: Theme.font(10.4); color: Theme.tertiary }
                                     }
                                     Item { Layout.fillWidth: true }
                                     Text {
-                                        text: DetailFormat.exitText(modelData.exitCode, false)
+                                        text: DetailFormat.exitText(session.modelData.exitCode, false)
                                         font: Theme.monospaceFont(10)
-                                        color: modelData.exitCode === 0 ? Theme.successText : Theme.productionText
+                                        color: session.modelData.exitCode === 0 ? Theme.successText : Theme.productionText
                                     }
                                 }
                             }
@@ -590,21 +595,22 @@ Item {
     // large note costs nothing until then.
     SheetLoader {
         id: recordsSheet
-        sourceComponent: SessionRecordsSheet { detail: info }
+        sourceComponent: SessionRecordsSheet { detail: info } // qmllint disable unqualified
     }
     SheetLoader {
         id: noteReader
-        sourceComponent: NoteReaderSheet { server: detail.server }
+        sourceComponent: NoteReaderSheet { server: detail.server } // qmllint disable unqualified
     }
 
     component SheetLoader: Loader {
         id: sheetLoader
         active: false
-        onLoaded: item.open()
+        onLoaded: (item as Popup).open()
         Connections {
             target: sheetLoader.item
             // Not within the popup's own signal: it is destroyed after it has finished closing.
-            function onClosed() { Qt.callLater(sheetLoader.deactivate) }
+            // (Qt 6.4 describes Qt.callLater to the linter as a property, not a function.)
+            function onClosed() { Qt.callLater(sheetLoader.deactivate) } // qmllint disable type
         }
         function deactivate() { active = false }
     }
@@ -635,12 +641,13 @@ Item {
     }
     // A caption over one value; only the owner gives way when the strip is short of room.
     component StripItem: ColumnLayout {
+        id: strip
         property string title
         default property alias value: holder.data
         Layout.fillWidth: false
         Layout.minimumWidth: implicitWidth
         spacing: 4
-        Text { text: parent.title; font: Theme.font(10.5); color: Theme.tertiary }
+        Text { text: strip.title; font: Theme.font(10.5); color: Theme.tertiary }
         Item {
             id: holder
             Layout.fillWidth: true

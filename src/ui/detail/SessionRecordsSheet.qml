@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -9,7 +11,8 @@ Popup {
     id: sheet
     // The shown server's texts: its name and its sessions, newest first.
     required property ServerDetailModel detail
-    readonly property var records: detail.sessions
+    // Qt 6.4's linter does not know lists of our records.
+    readonly property var records: detail.sessions // qmllint disable type
 
     objectName: "sessionRecordsSheet"
     anchors.centerIn: T.Overlay.overlay
@@ -28,7 +31,8 @@ Popup {
         border.width: 1
     }
 
-    contentItem: ColumnLayout {
+    // Parts of the content are named, so it is made with the sheet, not when first shown.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         RowLayout {
@@ -76,11 +80,12 @@ Popup {
             model: sheet.records
             ScrollBar.vertical: ScrollBar {}
             delegate: ColumnLayout {
+                id: record
                 required property SessionRecord modelData
                 required property int index
                 width: ListView.view.width
                 spacing: 0
-                Rectangle { visible: index > 0; Layout.fillWidth: true; implicitHeight: 1; color: Theme.hairline }
+                Rectangle { visible: record.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: Theme.hairline }
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
@@ -91,16 +96,16 @@ Popup {
                     IconTile { systemName: "terminal"; size: 22 }
                     ColumnLayout {
                         spacing: 1
-                        Text { text: DetailFormat.startText(modelData.startedAt, true); font: Theme.font(12); color: Theme.primary }
-                        Text { text: DetailFormat.endReasonText(modelData.endReasonRaw); font: Theme.font(10.5); color: Theme.secondary }
+                        Text { text: DetailFormat.startText(record.modelData.startedAt, true); font: Theme.font(12); color: Theme.primary }
+                        Text { text: DetailFormat.endReasonText(record.modelData.endReasonRaw); font: Theme.font(10.5); color: Theme.secondary }
                     }
                     Item { Layout.fillWidth: true }
-                    Text { text: DetailFormat.durationText(modelData.durationSeconds); font: Theme.font(10.5); color: Theme.secondary }
+                    Text { text: DetailFormat.durationText(record.modelData.durationSeconds); font: Theme.font(10.5); color: Theme.secondary }
                     Text {
-                        text: DetailFormat.exitText(modelData.exitCode, true)
+                        text: DetailFormat.exitText(record.modelData.exitCode, true)
                         font: Theme.monospaceFont(10)
-                        color: modelData.exitCode === undefined ? Theme.tertiary
-                             : modelData.exitCode === 0 ? Theme.successText : Theme.productionText
+                        color: record.modelData.exitCode === undefined ? Theme.tertiary
+                             : record.modelData.exitCode === 0 ? Theme.successText : Theme.productionText
                     }
                 }
             }

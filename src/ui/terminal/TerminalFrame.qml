@@ -105,7 +105,8 @@ Rectangle {
                 }
                 Item { Layout.fillWidth: true }
                 Text {
-                    text: "ssh · " + frame.server.port
+                    // Qt 6.4's linter does not know 64-bit integers.
+                    text: "ssh · " + frame.server.port // qmllint disable type
                     font: Theme.monospaceFont(10)
                     color: Qt.rgba(1, 1, 1, 0.32)
                 }
