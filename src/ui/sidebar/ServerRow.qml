@@ -14,7 +14,9 @@ ItemDelegate {
     required property bool selected
     property bool showsFocus: false
     // The server has a terminal window open.
-    readonly property bool hasTerminalWindow: { void App.terminalWindows.count; return App.terminalWindows.hasWindow(server) }
+    // The count is read in the expression itself: a compiled binding drops a bare `void` read, and with
+    // it the dependency that re-evaluates this when a window opens or closes.
+    readonly property bool hasTerminalWindow: App.terminalWindows.count > 0 && App.terminalWindows.hasWindow(row.server)
 
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
