@@ -7,6 +7,7 @@
 #include "models/Tag.h"
 #include "persistence/LiveQuery.h"
 #include "persistence/ModelContext.h"
+#include "services/SecretServiceKeyring.h"
 
 #include <QLocale>
 
@@ -29,7 +30,9 @@ constexpr std::array<BuiltInGroup, 4> builtInGroups{{
 
 } // namespace
 
-AppStore::AppStore(QObject *parent) : QObject(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China))
+AppStore::AppStore(QObject *parent)
+    : QObject(parent), m_desktopKeyring(std::make_unique<SecretServiceKeyring>()),
+      m_keyring(m_desktopKeyring.get()), m_collator(QLocale(QLocale::Chinese, QLocale::China))
 {
     m_collator.setNumericMode(true);
     m_toastTimer.setSingleShot(true);
@@ -48,6 +51,11 @@ template <typename T> bool AppStore::assign(T &field, const T &value, void (AppS
     field = value;
     emit(this->*changed)();
     return true;
+}
+
+void AppStore::setKeyring(Keyring *keyring)
+{
+    m_keyring = keyring ? keyring : m_desktopKeyring.get();
 }
 
 void AppStore::observe(ModelContext *context)

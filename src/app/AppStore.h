@@ -17,8 +17,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
+class Keyring;
 class LiveQuery;
 class Record;
 Q_MOC_INCLUDE("persistence/LiveQuery.h")
@@ -67,6 +69,11 @@ public:
 
     // The servers the derived values are computed from: all of this context's, by creation time.
     void observe(ModelContext *context);
+
+    // Where the servers' passwords live: the desktop keyring, unless a test gives another (kept
+    // by the caller, who outlives the store's use of it; null gives the desktop keyring back).
+    Keyring &keyring() const { return *m_keyring; }
+    void setKeyring(Keyring *keyring);
 
     QUuid selectedServerID() const { return m_selectedServerID; }
     void setSelectedServerID(const QUuid &id);
@@ -170,6 +177,8 @@ private:
     QTimer m_toastTimer;
 
     QPointer<ModelContext> m_context;
+    std::unique_ptr<Keyring> m_desktopKeyring;
+    Keyring *m_keyring;
     LiveQuery *m_servers = nullptr;
     QCollator m_collator;
     mutable QHash<const Server *, QString> m_searchableTexts;

@@ -13,11 +13,12 @@ target_sources(tidewickcore PRIVATE
     services/ConnectionProbe.cpp services/ConnectionProbe.h
     services/FlatSessionReader.cpp services/FlatSessionReader.h
     services/KeychainError.cpp services/KeychainError.h
-    services/KeychainService.cpp services/KeychainService.h
+    services/Keyring.h
     services/ProbeCancellation.cpp services/ProbeCancellation.h
     services/ProbeThreads.cpp services/ProbeThreads.h
     services/PTYSession.cpp services/PTYSession.h
     services/RegularFile.cpp services/RegularFile.h
+    services/SecretServiceKeyring.cpp services/SecretServiceKeyring.h
     services/ServerFieldRules.cpp services/ServerFieldRules.h
     services/ServerProbe.cpp services/ServerProbe.h
     services/SessionRelay.cpp services/SessionRelay.h

@@ -6,8 +6,8 @@
 #include "StoreFixture.h"
 #include "app/AppStore.h"
 #include "app/ProbeRunner.h"
-#include "services/KeychainService.h"
 #include "services/SSHCommandBuilder.h"
+#include "services/SecretServiceKeyring.h"
 
 #include <QtTest>
 
@@ -60,8 +60,7 @@ class TestJumpHostEndToEnd : public QObject, SessionEndToEnd {
 
     bool savePassword(const Server &server, const QString &password)
     {
-        return KeychainService::save(password, server.id().toString(QUuid::WithoutBraces).toUpper())
-            .hasValue();
+        return SecretServiceKeyring().save(server.id(), password).hasValue();
     }
 
     std::unique_ptr<TerminalSessionModel> connect(Server *server, const QString &program)

@@ -3,7 +3,7 @@
 #include "RealComponent.h"
 #include "SshdFixture.h"
 #include "StoreFixture.h"
-#include "services/KeychainService.h"
+#include "services/SecretServiceKeyring.h"
 
 #include <QtTest>
 
@@ -29,7 +29,7 @@ class TestPasswordPromptsEndToEnd : public QObject, SessionEndToEnd {
         server->setAuthModeRaw(QStringLiteral("password"));
         m_container->mainContext()->insert(server);
         if (!m_container->mainContext()->save() ||
-            !KeychainService::save(account.password(), server->id().toString(QUuid::WithoutBraces).toUpper()))
+            !SecretServiceKeyring().save(server->id(), account.password()))
             return nullptr;
         return server;
     }

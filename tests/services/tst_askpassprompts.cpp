@@ -2,9 +2,10 @@
 
 #include "RealComponent.h"
 #include "TestEnvironment.h"
+#include "models/Server.h"
 #include "services/AskPassInstaller.h"
-#include "services/KeychainService.h"
 #include "services/PTYSession.h"
+#include "services/SecretServiceKeyring.h"
 
 #include <QtTest>
 
@@ -25,7 +26,7 @@ private:
     std::unique_ptr<PrivateKeyring> m_keyring;
     QString m_whyKeyringMissing;
     QString m_script;
-    const QString m_account = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QUuid m_server = QUuid::createUuid();
     const QString m_storedPassword = QStringLiteral("stored-Пароль-密码");
 
 private slots:
@@ -44,7 +45,7 @@ private slots:
     void init()
     {
         REQUIRE_REAL_COMPONENT(m_whyKeyringMissing);
-        QVERIFY(KeychainService::save(m_storedPassword, m_account));
+        QVERIFY(SecretServiceKeyring().save(m_server, m_storedPassword));
     }
 
     void answers_data()
@@ -97,7 +98,7 @@ private slots:
             m_environment->path(QStringLiteral("answer-%1").arg(QTest::currentDataTag()));
         QMap<QString, QString> environment{
             {"SSH_ASKPASS_REQUIRE", "force"},
-            {"TIDEWICK_ACCOUNT", m_account},
+            {"TIDEWICK_ACCOUNT", Server::keyringAccount(m_server)},
             {"TIDEWICK_SSH_USER", "deploy"},
             {"TIDEWICK_SSH_HOST", "db.example"},
             // The script's parent is this process, as ssh is the

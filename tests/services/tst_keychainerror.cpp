@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "services/KeychainService.h"
+#include "services/SecretServiceKeyring.h"
 
 #include <QtTest>
 
@@ -42,13 +42,14 @@ private slots:
 
     void saveWithoutSecretServiceFailsClearly()
     {
-        const QString account = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        auto saved = KeychainService::save(QStringLiteral("s3cret-密码"), account);
+        SecretServiceKeyring keyring;
+        const QUuid server = QUuid::createUuid();
+        auto saved = keyring.save(server, QStringLiteral("s3cret-密码"));
         QVERIFY(!saved);
         QCOMPARE(saved.error().kind, KeychainError::Kind::serviceUnavailable);
         QVERIFY(saved.error().description().startsWith(QStringLiteral("没有正在运行的密钥环服务")));
-        QVERIFY(!KeychainService::password(account));
-        KeychainService::remove(account); // reports nothing
+        QVERIFY(!keyring.password(server));
+        keyring.remove(server); // reports nothing
 
         // No fallback file anywhere under the test's home.
         QDirIterator files(m_environment->root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -6,12 +6,14 @@
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
 #include "app/TerminalSessionModel.h"
-#include "services/KeychainService.h"
+#include "models/Server.h"
+#include "services/SecretServiceKeyring.h"
 
 #include <QtTest>
 
-// Passwords in a real Secret Service (the test's own gnome-keyring on a private bus), and a
-// password login in which ssh reads the password through the askpass script and secret-tool.
+// SecretServiceKeyring: passwords in a real Secret Service (the test's own gnome-keyring on a
+// private bus), and a password login in which ssh reads the password through the askpass script
+// and secret-tool.
 class TestKeychainService : public QObject {
     Q_OBJECT
 
@@ -19,14 +21,15 @@ private:
     std::unique_ptr<TestEnvironment> m_environment;
     std::unique_ptr<PrivateKeyring> m_keyring;
     QString m_whyKeyringMissing;
+    SecretServiceKeyring m_secretService;
 
-    static QString newAccount() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
-
-    static QByteArray secretToolLookup(const QString &account)
+    // What the askpass script runs, with the account its environment carries.
+    static QByteArray secretToolLookup(const QUuid &server)
     {
         QProcess lookup;
-        lookup.start(QStringLiteral("/usr/bin/secret-tool"),
-                     {"lookup", "service", "dev.kelvar.tidewick.password", "account", account});
+        lookup.start(
+            QStringLiteral("/usr/bin/secret-tool"),
+            {"lookup", "service", "dev.kelvar.tidewick.password", "account", Server::keyringAccount(server)});
         lookup.waitForFinished(10000);
         return lookup.readAllStandardOutput();
     }
@@ -56,29 +59,29 @@ private slots:
     {
         QFETCH(QString, first);
         QFETCH(QString, second);
-        const QString account = newAccount();
-        QVERIFY(!KeychainService::password(account));
-        auto saved = KeychainService::save(first, account);
+        const QUuid server = QUuid::createUuid();
+        QVERIFY(!m_secretService.password(server));
+        auto saved = m_secretService.save(server, first);
         QVERIFY2(saved, saved ? "" : qPrintable(saved.error().description()));
-        QCOMPARE(KeychainService::password(account), std::optional<QString>(first));
-        QVERIFY(KeychainService::save(second, account));
-        QCOMPARE(KeychainService::password(account), std::optional<QString>(second));
+        QCOMPARE(m_secretService.password(server), std::optional<QString>(first));
+        QVERIFY(m_secretService.save(server, second));
+        QCOMPARE(m_secretService.password(server), std::optional<QString>(second));
         // What the askpass script will run finds the same single item.
-        QCOMPARE(secretToolLookup(account), second.toUtf8());
-        KeychainService::remove(account);
-        QVERIFY(!KeychainService::password(account));
-        KeychainService::remove(account); // a missing item is not an error
+        QCOMPARE(secretToolLookup(server), second.toUtf8());
+        m_secretService.remove(server);
+        QVERIFY(!m_secretService.password(server));
+        m_secretService.remove(server); // a missing item is not an error
     }
 
     void accountsAreSeparate()
     {
-        const QString a = newAccount();
-        const QString b = newAccount();
-        QVERIFY(KeychainService::save("for a", a));
-        QVERIFY(KeychainService::save("for b", b));
-        KeychainService::remove(a);
-        QVERIFY(!KeychainService::password(a));
-        QCOMPARE(KeychainService::password(b), std::optional<QString>("for b"));
+        const QUuid a = QUuid::createUuid();
+        const QUuid b = QUuid::createUuid();
+        QVERIFY(m_secretService.save(a, "for a"));
+        QVERIFY(m_secretService.save(b, "for b"));
+        m_secretService.remove(a);
+        QVERIFY(!m_secretService.password(a));
+        QCOMPARE(m_secretService.password(b), std::optional<QString>("for b"));
     }
 
     void passwordLoginThroughAskPass()
@@ -97,8 +100,7 @@ private slots:
         server->setAuthModeRaw("password");
         container->mainContext()->insert(server);
         QVERIFY(container->mainContext()->save());
-        const QString keyringAccount = server->id().toString(QUuid::WithoutBraces).toUpper();
-        QVERIFY(KeychainService::save(account.password(), keyringAccount));
+        QVERIFY(m_secretService.save(server->id(), account.password()));
 
         RecordingTerminalSurface view;
         TerminalSessionModel session(server, container->mainContext(), 10);
@@ -121,7 +123,7 @@ private slots:
             const QByteArray content = proc.readAll();
             QVERIFY(!content.contains(account.password().toUtf8()));
             if (QByteArray(file) == "environ")
-                QVERIFY(content.contains("TIDEWICK_ACCOUNT=" + keyringAccount.toUtf8()));
+                QVERIFY(content.contains("TIDEWICK_ACCOUNT=" + server->keyringAccount().toUtf8()));
         }
         QVERIFY(!view.transcript.contains(account.password().toUtf8()));
 
@@ -129,7 +131,7 @@ private slots:
         while (session.phase() == TerminalSessionModel::Phase::connected)
             QVERIFY2(phase.wait(30000), view.transcript.constData());
         QCOMPARE(session.exitCode(), std::optional<int>(3));
-        KeychainService::remove(keyringAccount);
+        m_secretService.remove(server->id());
     }
 
     // The first connection to a password server whose host key ssh does not know yet: ssh's own
@@ -160,9 +162,8 @@ private slots:
         server->setAuthModeRaw("password");
         container->mainContext()->insert(server);
         QVERIFY(container->mainContext()->save());
-        const QString keyringAccount = server->id().toString(QUuid::WithoutBraces).toUpper();
-        QVERIFY(KeychainService::save(rightPassword ? account.password() : QStringLiteral("wrong"),
-                                      keyringAccount));
+        QVERIFY(
+            m_secretService.save(server->id(), rightPassword ? account.password() : QStringLiteral("wrong")));
 
         RecordingTerminalSurface view;
         TerminalSessionModel session(server, container->mainContext(), 10);
@@ -202,7 +203,7 @@ private slots:
             QCOMPARE(session.failureMessage(), QStringLiteral("ssh 退出码 255"));
             QVERIFY2(view.transcript.contains("Permission denied"), view.transcript.constData());
         }
-        KeychainService::remove(keyringAccount);
+        m_secretService.remove(server->id());
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoryKeyring.h"
 #include "TestEnvironment.h"
 #include "app/AppStore.h"
 #include "app/Preferences.h"
@@ -20,7 +21,8 @@
 
 // The real main window, loaded as the application loads it, over a store file in a temporary
 // home: fill the store, open the window, find its items by objectName, act with keys and the
-// mouse, wait for frames, and grab pictures for a person to look at.
+// mouse, wait for frames, and grab pictures for a person to look at. Passwords go to a keyring
+// in memory: no window test reaches a Secret Service.
 class WindowFixture {
 public:
     // `prepare` fills the store before the window opens (it then saves).
@@ -36,6 +38,7 @@ public:
         }
         m_app = std::make_unique<DesktopApp>(std::move(*container),
                                              Preferences(m_environment.path("config/settings.json")));
+        m_app->store()->setKeyring(&m_keyring);
         m_app->settings()->setAppearance(fromRawValue<AppearanceMode>(appearance));
         m_app->settings()->setAutoProbeOnDetailOpen(false);
         QObject::connect(&m_engine, &QQmlEngine::warnings,
@@ -53,6 +56,7 @@ public:
     DesktopApp *app() const { return m_app.get(); }
     AppStore *store() const { return m_app->store(); }
     ModelContext *context() const { return m_app->context(); }
+    MemoryKeyring &keyring() { return m_keyring; }
     const TestEnvironment &environment() const { return m_environment; }
     QList<QQmlError> warnings() const { return m_warnings; }
 
@@ -158,6 +162,7 @@ private:
     }
 
     TestEnvironment m_environment;
+    MemoryKeyring m_keyring;
     std::unique_ptr<DesktopApp> m_app;
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;

@@ -3,7 +3,7 @@
 #include "app/AppStore.h"
 #include "models/Server.h"
 #include "persistence/ModelContext.h"
-#include "services/KeychainService.h"
+#include "services/Keyring.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -57,7 +57,7 @@ void DetailActions::deleteServer(Server *server)
     if (!server || !m_store || !m_context)
         return;
     const QString name = server->name();
-    KeychainService::remove(server->keyringAccount());
+    m_store->keyring().remove(server->id());
     m_store->setSelectedServerID(QUuid());
     m_store->setPreventsAutoSelection(true);
     m_context->remove(server);

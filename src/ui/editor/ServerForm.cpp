@@ -5,7 +5,7 @@
 #include "models/ServerGroup.h"
 #include "models/Tag.h"
 #include "persistence/ModelContext.h"
-#include "services/KeychainService.h"
+#include "services/Keyring.h"
 #include "ui/editor/EditorRules.h"
 #include "ui/editor/ServerSave.h"
 
@@ -89,7 +89,7 @@ void ServerForm::begin(Server *server)
         setHasExpiry(server->expiryDate().has_value());
         if (m_hasExpiry)
             setExpiryDate(server->expiryDate()->toLocalTime());
-        setHadStoredPassword(KeychainService::password(server->keyringAccount()).has_value());
+        setHadStoredPassword(m_store && m_store->keyring().password(server->id()).has_value());
     } else {
         setUsername(loginName());
         const auto environment = fromRawValue<ServerEnvironment>(m_environmentRaw);
@@ -292,10 +292,16 @@ void ServerForm::save(bool force)
 {
     assign(m_errorMessage, QString(), &ServerForm::errorMessageChanged);
     setShowWarningAlert(false);
-    if (!m_context)
+    // The store holds the keyring the password goes to.
+    if (!m_store || !m_context)
         return;
-    ServerSave::Request request{currentSnapshot(), m_hadStoredPassword, m_server,
-                                m_createdGroup,    m_context,           force};
+    const ServerSave::Request request{.form = currentSnapshot(),
+                                      .hadStoredPassword = m_hadStoredPassword,
+                                      .server = m_server,
+                                      .createdGroup = m_createdGroup,
+                                      .context = m_context,
+                                      .keyring = &m_store->keyring(),
+                                      .force = force};
     const ServerSave::Outcome outcome = ServerSave::save(request);
     switch (outcome.kind) {
     case ServerSave::Outcome::Kind::failed:
@@ -308,12 +314,10 @@ void ServerForm::save(bool force)
     case ServerSave::Outcome::Kind::saved:
         break;
     }
-    if (m_store) {
-        if (!m_server)
-            m_store->setSelectedServerID(outcome.server->id());
-        m_store->showToast(m_server ? QStringLiteral("已保存修改")
-                                    : QStringLiteral("已添加 ") + outcome.finalName);
-    }
+    if (!m_server)
+        m_store->setSelectedServerID(outcome.server->id());
+    m_store->showToast(m_server ? QStringLiteral("已保存修改")
+                                : QStringLiteral("已添加 ") + outcome.finalName);
     dismiss();
 }
 

@@ -4,7 +4,7 @@
 #include "models/ServerGroup.h"
 #include "models/Tag.h"
 #include "persistence/ModelContext.h"
-#include "services/KeychainService.h"
+#include "services/Keyring.h"
 #include "ui/editor/EditorRules.h"
 
 #include <QDir>
@@ -138,7 +138,7 @@ Outcome save(const Request &request)
     const QUuid id = request.server ? request.server->id() : QUuid::createUuid();
     const bool writesPassword = passwordMode && !form.password.isEmpty();
     if (writesPassword) {
-        auto stored = KeychainService::save(form.password, Server::keyringAccount(id));
+        auto stored = request.keyring->save(id, form.password);
         if (!stored)
             return failure(QStringLiteral("无法写入密钥环：") + stored.error().description());
     }
@@ -185,12 +185,12 @@ Outcome save(const Request &request)
         // attempt; the form keeps every value for the next try.
         (void)request.context->rollback();
         if (writesPassword && !request.server)
-            KeychainService::remove(Server::keyringAccount(id));
+            request.keyring->remove(id);
         return failure(QStringLiteral("保存失败：") + saved.error().description());
     }
     // Only once the record says key mode in the file is its password of no use.
     if (!passwordMode && request.server)
-        KeychainService::remove(Server::keyringAccount(id));
+        request.keyring->remove(id);
     return {Outcome::Kind::saved, {}, server, finalName};
 }
 

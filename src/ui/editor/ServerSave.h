@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+class Keyring;
 class ModelContext;
 class Server;
 class ServerGroup;
@@ -18,7 +19,8 @@ struct Request {
     Server *server = nullptr;            // the server edited; null for a new one
     ServerGroup *createdGroup = nullptr; // a group made inline, maybe not yet in a query
     ModelContext *context = nullptr;
-    bool force = false; // saving despite the warnings
+    Keyring *keyring = nullptr; // where the password goes
+    bool force = false;         // saving despite the warnings
 };
 
 struct Outcome {

@@ -1,12 +1,8 @@
 #include "LocalListener.h"
-#include "PrivateKeyring.h"
-#include "RealComponent.h"
-
 #include "SampleInventory.h"
 #include "WindowFixture.h"
 #include "models/Server.h"
 #include "models/SessionRecord.h"
-#include "services/KeychainService.h"
 #include "ui/components/MinuteClock.h"
 
 #include <QAccessible>
@@ -99,22 +95,14 @@ bool showsDetailOf(WindowFixture &window, Server *server)
 } // namespace
 
 // The detail pane in the real window over a store file: what it shows, the sessions sheet,
-// deleting through the confirmation with the real keyring, and the empty states.
+// deleting through the confirmation (the password too), and the empty states.
 class TestDetailPane : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> m_environment;
-    std::unique_ptr<PrivateKeyring> m_keyring;
-    QString m_whyKeyringMissing;
 
 private slots:
-    void initTestCase()
-    {
-        m_environment = std::make_unique<TestEnvironment>();
-        m_keyring = std::make_unique<PrivateKeyring>();
-        m_whyKeyringMissing = m_keyring->start();
-    }
-    void cleanupTestCase() { m_keyring.reset(); }
+    void initTestCase() { m_environment = std::make_unique<TestEnvironment>(); }
 
     void fullDetailAndItsSessions_data()
     {
@@ -332,15 +320,14 @@ private slots:
     // last one leaves the first-launch state.
     void deleteThroughTheConfirmation()
     {
-        REQUIRE_REAL_COMPONENT(m_whyKeyringMissing);
         WindowFixture window([](ModelContext *context) {
             Server *first = addServer(context, QStringLiteral("甲"), 3);
             addServer(context, QStringLiteral("乙"), 0)->setJumpServer(first);
         });
         QVERIFY(window.show());
         Server *first = serverNamed(window, QStringLiteral("甲"));
-        const QString account = first->id().toString(QUuid::WithoutBraces).toUpper();
-        QVERIFY(KeychainService::save(QStringLiteral("s3cret"), account));
+        const QUuid id = first->id();
+        QVERIFY(window.keyring().save(id, QStringLiteral("s3cret")));
         window.store()->select(first);
         QTRY_VERIFY(showsDetailOf(window, first));
 
@@ -358,7 +345,7 @@ private slots:
         QVERIFY(!serverNamed(window, QStringLiteral("乙"))->jumpServer());
         QVERIFY(window.store()->preventsAutoSelection());
         QVERIFY(window.store()->selectedServerID().isNull());
-        QVERIFY(!KeychainService::password(account));
+        QVERIFY(!window.keyring().password(id));
         QCOMPARE(window.context()->fetch<SessionRecord>()->size(), 0);
         QCOMPARE(window.context()->fetch<Server>()->size(), 1);
         QCOMPARE(window.store()->toast().value_or(QString()), QStringLiteral("已删除 甲"));
@@ -451,7 +438,6 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    PrivateKeyring::reexecUnderPrivateBus(argc, argv);
     QApplication application(argc, argv);
     TestDetailPane test;
     return QTest::qExec(&test, argc, argv);

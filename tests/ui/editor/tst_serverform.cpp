@@ -1,11 +1,8 @@
-#include "PrivateKeyring.h"
-
-#include "RealComponent.h"
+#include "MemoryKeyring.h"
 #include "StoreFixture.h"
 #include "TestEnvironment.h"
 #include "app/AppStore.h"
 #include "persistence/LiveQuery.h"
-#include "services/KeychainService.h"
 #include "ui/editor/ServerForm.h"
 
 #include <pwd.h>
@@ -16,8 +13,8 @@ Q_DECLARE_METATYPE(TextField)
 using FormSignal = void (ServerForm::*)();
 Q_DECLARE_METATYPE(FormSignal)
 
-// The editor's form against a real store file and a real keyring (the test's own Secret Service
-// on a private bus): seeding, the unsaved-changes guard, the checks, and every step of the save.
+// The editor's form against a real store file and a keyring in memory (the Secret Service has
+// tests of its own): seeding, the unsaved-changes guard, the checks, and every step of the save.
 class TestServerForm : public QObject {
     Q_OBJECT
 
@@ -26,11 +23,13 @@ class TestServerForm : public QObject {
         QString path = environment.path("store.sqlite");
         std::unique_ptr<ModelContainer> container = openStore(path);
         ModelContext *context = container->mainContext();
+        MemoryKeyring keyring;
         AppStore store;
         ServerForm form;
 
         Fixture()
         {
+            store.setKeyring(&keyring);
             store.observe(context);
             store.setEditorPresented(true);
             form.setStore(&store);
@@ -68,23 +67,7 @@ class TestServerForm : public QObject {
         return false;
     }
 
-    static QString account(const Server *server)
-    {
-        return server->id().toString(QUuid::WithoutBraces).toUpper();
-    }
-
-    std::unique_ptr<TestEnvironment> m_keyringHome;
-    std::unique_ptr<PrivateKeyring> m_keyring;
-    QString m_whyKeyringMissing;
-
 private slots:
-    void initTestCase()
-    {
-        m_keyringHome = std::make_unique<TestEnvironment>();
-        m_keyring = std::make_unique<PrivateKeyring>();
-        m_whyKeyringMissing = m_keyring->start();
-    }
-    void cleanupTestCase() { m_keyring.reset(); }
 
     void newServerStartsFromDefaults_data()
     {
@@ -513,7 +496,6 @@ private slots:
 
     void passwordLivesInTheKeyring()
     {
-        REQUIRE_REAL_COMPONENT(m_whyKeyringMissing);
         Fixture fixture;
         fixture.form.begin(nullptr);
         fixture.fill("10.0.0.5");
@@ -527,7 +509,7 @@ private slots:
         Server *server = fixture.store.selectedServer();
         QVERIFY(server);
         QCOMPARE(server->privateKeyPath(), std::nullopt);
-        QCOMPARE(KeychainService::password(account(server)), std::optional<QString>("运维 secret 1"));
+        QCOMPARE(fixture.keyring.password(server->id()), std::optional<QString>("运维 secret 1"));
         QVERIFY(!filesContain(fixture.environment.root(), "secret 1"));
 
         // Editing with the field left empty keeps the stored password.
@@ -541,7 +523,7 @@ private slots:
         keep.setNotes("改了说明");
         keep.save(false);
         QCOMPARE(keep.errorMessage(), "");
-        QCOMPARE(KeychainService::password(account(server)), std::optional<QString>("运维 secret 1"));
+        QCOMPARE(fixture.keyring.password(server->id()), std::optional<QString>("运维 secret 1"));
 
         // Switching to key mode removes it.
         ServerForm toKey;
@@ -553,7 +535,39 @@ private slots:
         toKey.save(false);
         QCOMPARE(toKey.errorMessage(), "");
         QCOMPARE(server->authModeRaw(), "keyAgent");
-        QCOMPARE(KeychainService::password(account(server)), std::nullopt);
+        QCOMPARE(fixture.keyring.password(server->id()), std::nullopt);
+    }
+
+    // The keyring goes first: when it refuses, neither a new server nor the edited one changes
+    // in memory or in the file, and the form keeps what was typed for the next attempt.
+    void keyringRefusalTouchesNothing_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addRow("new server") << false;
+        QTest::addRow("edited server") << true;
+    }
+    void keyringRefusalTouchesNothing()
+    {
+        QFETCH(bool, editing);
+        Fixture fixture;
+        Server *existing = fixture.addServer("api", "10.0.0.5");
+        QVERIFY(fixture.context->save());
+        fixture.keyring.refuse(
+            {KeychainError::Kind::failed, 2, "Cannot create an item in a locked collection"});
+        fixture.form.begin(editing ? existing : nullptr);
+        fixture.fill("10.0.0.6");
+        fixture.form.setAuthModeRaw("password");
+        fixture.form.setPassword("s3cret");
+        fixture.form.setTags(QStringList{"新标签"});
+        fixture.form.save(false);
+        QCOMPARE(fixture.form.errorMessage(), "无法写入密钥环：Cannot create an item in a locked collection");
+        QVERIFY(fixture.store.isEditorPresented());
+        QVERIFY(!fixture.context->hasChanges());
+        QCOMPARE(existing->host(), "10.0.0.5");
+        QCOMPARE(existing->authModeRaw(), "keyAgent");
+        QCOMPARE(fixture.savedServers(), 1);
+        QCOMPARE(queryInteger(fixture.path, "SELECT count(*) FROM tags"), 0);
+        QCOMPARE(fixture.form.password(), "s3cret");
     }
 
     void storeFailureKeepsTheSheet()
@@ -571,12 +585,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    PrivateKeyring::reexecUnderPrivateBus(argc, argv);
-    QCoreApplication app(argc, argv);
-    TestServerForm test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestServerForm)
 
 #include "tst_serverform.moc"

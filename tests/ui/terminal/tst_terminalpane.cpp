@@ -5,7 +5,7 @@
 #include "RealComponent.h"
 #include "SampleInventory.h"
 #include "SshdFixture.h"
-#include "services/KeychainService.h"
+#include "services/SecretServiceKeyring.h"
 
 #include "WindowFixture.h"
 #include "app/TerminalSessionModel.h"
@@ -167,8 +167,8 @@ private slots:
             server->setAuthModeRaw(QStringLiteral("password"));
         });
         QVERIFY(window.show());
-        QVERIFY(KeychainService::save(account.password(),
-                                      onlyServer(window)->id().toString(QUuid::WithoutBraces).toUpper()));
+        // The askpass script reads the desktop keyring itself, not the window's.
+        QVERIFY(SecretServiceKeyring().save(onlyServer(window)->id(), account.password()));
         SshdFixture::Client client;
         client.password = true;
         open(window, client);

@@ -155,11 +155,11 @@ private slots:
     }
 
     // Long reasons wrap in the editor's footer, whole, inside the sheet: a keyring that cannot be
-    // reached (no session bus here) answers with one.
+    // reached answers with one.
     void aLongFooterErrorIsShownWhole()
     {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tidewick-test-bus");
         WindowFixture window(sample);
+        window.keyring().refuse({KeychainError::Kind::serviceUnavailable, 0, {}});
         window.window()->resize(minimumSize);
         QVERIFY(window.show());
         window.key(Qt::Key_N, Qt::ControlModifier);
@@ -182,7 +182,6 @@ private slots:
         QQuickItem *sheet = window.findVisible(QStringLiteral("serverEditor"));
         QVERIFY(sceneRect(sheet).contains(sceneRect(footer)));
         window.grab(QStringLiteral("layout-editor-long-error"));
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
     // Failures carry a warning sign, confirmations a check mark.

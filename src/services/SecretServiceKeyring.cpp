@@ -1,13 +1,15 @@
 // GLib before Qt: GDBus headers use "signals" as a name, which Qt defines as a keyword.
 #include <libsecret/secret.h>
 
-#include "services/KeychainService.h"
+#include "services/SecretServiceKeyring.h"
+
+#include "models/Server.h"
 
 #include <memory>
 
-namespace KeychainService {
-
 namespace {
+
+constexpr const char *serviceName = SecretServiceKeyring::serviceName;
 
 // Items are matched on their attributes only, so that the askpass script's secret-tool lookup
 // (which knows no schema) finds what save wrote.
@@ -71,8 +73,9 @@ KeychainError keychainError(const GError &error)
 
 } // namespace
 
-Expected<void, KeychainError> save(const QString &password, const QString &account)
+Expected<void, KeychainError> SecretServiceKeyring::save(const QUuid &server, const QString &password)
 {
+    const QString account = Server::keyringAccount(server);
     const QByteArray accountBytes = account.toUtf8();
     const QByteArray label = QStringLiteral("Tidewick 服务器 %1 的密码").arg(account).toUtf8();
     QByteArray secret = password.toUtf8();
@@ -89,9 +92,9 @@ Expected<void, KeychainError> save(const QString &password, const QString &accou
     return {};
 }
 
-std::optional<QString> password(const QString &account)
+std::optional<QString> SecretServiceKeyring::password(const QUuid &server) const
 {
-    const QByteArray accountBytes = account.toUtf8();
+    const QByteArray accountBytes = Server::keyringAccount(server).toUtf8();
     GError *raw = nullptr;
     gchar *secret = secret_password_lookup_sync(schema(), nullptr, &raw, "service", serviceName, "account",
                                                 accountBytes.constData(), nullptr);
@@ -105,13 +108,11 @@ std::optional<QString> password(const QString &account)
     return result;
 }
 
-void remove(const QString &account)
+void SecretServiceKeyring::remove(const QUuid &server)
 {
-    const QByteArray accountBytes = account.toUtf8();
+    const QByteArray accountBytes = Server::keyringAccount(server).toUtf8();
     GError *raw = nullptr;
     secret_password_clear_sync(schema(), nullptr, &raw, "service", serviceName, "account",
                                accountBytes.constData(), nullptr);
     g_clear_error(&raw);
 }
-
-} // namespace KeychainService
