@@ -35,11 +35,7 @@ AppStore::AppStore(QObject *parent)
       m_keyring(m_desktopKeyring.get()), m_collator(QLocale(QLocale::Chinese, QLocale::China))
 {
     m_collator.setNumericMode(true);
-    m_toastTimer.setSingleShot(true);
-    // A coarse timer may fire up to 5% early; the toast must stay for its full time.
-    m_toastTimer.setTimerType(Qt::PreciseTimer);
-    m_toastTimer.setInterval(toastDuration);
-    connect(&m_toastTimer, &QTimer::timeout, this, [this] { setToast(std::nullopt); });
+    connect(&m_toastEnd, &Alarm::rang, this, [this] { setToast(std::nullopt); });
 }
 
 AppStore::~AppStore() = default;
@@ -238,13 +234,13 @@ void AppStore::clearFilters()
 void AppStore::showToast(const QString &text)
 {
     setToast(text);
-    m_toastTimer.start(); // restarting cancels the previous toast's timer
+    m_toastEnd.setIn(toastDuration); // setting it again forgets the previous toast's end
 }
 
 void AppStore::showFailure(const QString &text)
 {
     setToast(text, true);
-    m_toastTimer.start();
+    m_toastEnd.setIn(toastDuration);
 }
 
 void AppStore::presentNewServerEditor()

@@ -3,6 +3,7 @@
 #include "app/GroupSelection.h"
 #include "app/QuickFilter.h"
 #include "app/TagCount.h"
+#include "models/Clock.h"
 #include "models/Server.h"
 #include "persistence/ModelContext.h"
 
@@ -11,7 +12,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -174,7 +174,7 @@ private:
     std::optional<QString> m_toast;
     bool m_toastIsFailure = false;
     bool m_didBootstrap = false;
-    QTimer m_toastTimer;
+    Alarm m_toastEnd;
 
     QPointer<ModelContext> m_context;
     std::unique_ptr<Keyring> m_desktopKeyring;

@@ -1,5 +1,6 @@
 #include "app/ProbeJob.h"
 
+#include "models/Clock.h"
 #include "models/Server.h"
 #include "persistence/ModelContext.h"
 #include "services/ProbeCancellation.h"
@@ -31,7 +32,7 @@ void ProbeJob::store()
     m_outcome = m_watcher.result();
     const bool cancelled = m_cancellation && m_cancellation->isCancelled();
     if (m_server && !cancelled) {
-        m_server->setLastProbeAt(QDateTime::currentDateTimeUtc());
+        m_server->setLastProbeAt(Clock::current().now());
         m_server->setLastLatencyMs(m_outcome.latencyMs);
         m_server->setLastProbeStandIn(m_outcome.atFirstHop ? m_firstHop.data() : nullptr);
         if (m_context && !m_context->save())

@@ -1,6 +1,7 @@
 #include "app/TerminalSessionModel.h"
 
 #include "app/TerminalSurface.h"
+#include "models/Clock.h"
 #include "models/Server.h"
 #include "models/SessionRecord.h"
 #include "persistence/ModelContext.h"
@@ -36,11 +37,10 @@ const QString &endedText()
 TerminalSessionModel::TerminalSessionModel(Server *server, ModelContext *context, int connectTimeout,
                                            QObject *parent)
     : QObject(parent), m_server(server), m_context(context), m_connectTimeout(connectTimeout),
-      m_startedAt(QDateTime::currentDateTimeUtc()),
+      m_startedAt(Clock::current().now()),
       m_relay(
           this, [this](quint64 attempt, const QByteArray &chunk) { handleOutput(attempt, chunk); },
-          [this](quint64 attempt, std::optional<int> code) { handleExit(attempt, code); }),
-      m_now(&QDateTime::currentDateTimeUtc)
+          [this](quint64 attempt, std::optional<int> code) { handleExit(attempt, code); })
 {
     // Quitting ends a running session like closing its pane, with its own end reason.
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -85,7 +85,7 @@ void TerminalSessionModel::start()
     m_didConnect = false;
     m_hints.reset();
     m_finalized = false;
-    m_startedAt = m_now();
+    m_startedAt = Clock::current().now();
     setPhase(Phase::connecting);
 
     std::optional<QString> askPassPath;
@@ -211,7 +211,7 @@ void TerminalSessionModel::markConnected()
 {
     m_didConnect = true;
     setPhase(Phase::connected);
-    m_server->setLastConnectedAt(m_now());
+    m_server->setLastConnectedAt(Clock::current().now());
     saveContext();
 }
 
@@ -241,7 +241,7 @@ void TerminalSessionModel::finalize(std::optional<int> code, SessionEndReason re
     m_finalized = true;
     if (!m_record)
         return;
-    const QDateTime endedAt = m_now();
+    const QDateTime endedAt = Clock::current().now();
     m_record->setEndedAt(endedAt);
     m_record->setDurationSeconds(std::max<qint64>(0, m_record->startedAt().msecsTo(endedAt) / 1000));
     m_record->setExitCode(code);

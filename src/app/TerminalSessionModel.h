@@ -12,7 +12,6 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,7 +45,6 @@ public:
     Q_ENUM(Phase)
 
     static constexpr int historyLimit = 200;
-    using Clock = std::function<QDateTime()>;
 
     TerminalSessionModel(Server *server, ModelContext *context, int connectTimeout,
                          QObject *parent = nullptr);
@@ -77,9 +75,8 @@ public:
     Q_INVOKABLE void close() { stop(SessionEndReason::userClosed); }
     Q_INVOKABLE void retry();
 
-    // Seams for tests: the time source, and the program run in place of /usr/bin/ssh (a wrapper
-    // that points the client at a temporary configuration).
-    void setClock(Clock clock) { m_now = std::move(clock); }
+    // Seam for tests: the program run in place of /usr/bin/ssh (a wrapper that points the client at
+    // a temporary configuration).
     void setProgram(const QString &path) { m_program = path; }
     // The running child's process id, 0 when none runs.
     qint64 childProcessId() const;
@@ -121,7 +118,6 @@ private:
     // Output and exit reports of an earlier attempt, still queued after a retry, are dropped.
     quint64 m_attempt = 0;
     SessionRelay m_relay;
-    Clock m_now;
     QString m_program;
 
     QVariant exitCodeVariant() const;

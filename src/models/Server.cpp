@@ -1,5 +1,6 @@
 #include "models/Server.h"
 
+#include "models/Clock.h"
 #include "models/OptionalVariant.h"
 #include "models/ProxyCommand.h"
 #include "models/RecordContext.h"
@@ -13,7 +14,7 @@
 
 Server::Server()
     : m_environmentRaw(rawValue(ServerEnvironment::development)), m_authModeRaw(rawValue(AuthMode::keyAgent)),
-      m_createdAt(QDateTime::currentDateTimeUtc()), m_updatedAt(m_createdAt)
+      m_createdAt(Clock::current().now()), m_updatedAt(m_createdAt)
 {
 }
 

@@ -1,10 +1,11 @@
 #include "models/SessionRecord.h"
 
+#include "models/Clock.h"
 #include "models/OptionalVariant.h"
 #include "models/Server.h"
 
 SessionRecord::SessionRecord()
-    : m_startedAt(QDateTime::currentDateTimeUtc()), m_endReasonRaw(rawValue(SessionEndReason::exited))
+    : m_startedAt(Clock::current().now()), m_endReasonRaw(rawValue(SessionEndReason::exited))
 {
 }
 

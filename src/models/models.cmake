@@ -2,6 +2,7 @@
 target_sources(tidewickcore PRIVATE
     models/AuthMode.cpp models/AuthMode.h
     models/BackupDocument.cpp models/BackupDocument.h
+    models/Clock.cpp models/Clock.h
     models/ConnectionState.cpp models/ConnectionState.h
     models/Expected.h
     models/GroupDTO.cpp models/GroupDTO.h

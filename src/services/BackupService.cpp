@@ -1,5 +1,6 @@
 #include "services/BackupService.h"
 
+#include "models/Clock.h"
 #include "models/Server.h"
 #include "models/ServerGroup.h"
 #include "models/SessionRecord.h"
@@ -135,7 +136,7 @@ Expected<BackupDocument, StoreError> makeDocument(ModelContext &context)
         return Unexpected{tags.error()};
 
     BackupDocument document;
-    document.exportedAt = QDateTime::currentDateTimeUtc();
+    document.exportedAt = Clock::current().now();
     document.groups.reserve(groups->size());
     for (const ServerGroup *group : std::as_const(*groups))
         document.groups.append(GroupDTO::fromRecord(*group));

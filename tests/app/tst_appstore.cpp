@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "TestClock.h"
 #include "TestEnvironment.h"
 #include "app/AppStore.h"
 #include "models/Server.h"
@@ -9,7 +10,6 @@
 #include "persistence/ModelContext.h"
 #include "persistence/Persistence.h"
 
-#include <QElapsedTimer>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,6 +17,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -675,42 +676,40 @@ void TestAppStore::presentNewServerEditor()
 
 void TestAppStore::toastClearsAfterItsDuration()
 {
+    TestClock clock(baseTime);
     QSignalSpy toastChanged(m_store.get(), &AppStore::toastChanged);
-    QElapsedTimer clock;
-    clock.start();
     m_store->showToast(u"已复制 ssh 命令"_s);
     QCOMPARE(m_store->toast().value_or(u"<none>"_s), u"已复制 ssh 命令"_s);
     QCOMPARE(toastChanged.count(), 1);
 
-    QVERIFY(toastChanged.wait(10'000));
-    const qint64 shownFor = clock.elapsed();
+    // Still up a millisecond before its time, gone at it.
+    clock.advance(AppStore::toastDuration - 1ms);
+    QCOMPARE(m_store->toast().value_or(u"<none>"_s), u"已复制 ssh 命令"_s);
+    QCOMPARE(toastChanged.count(), 1);
+    clock.advance(1ms);
     QVERIFY(!m_store->toast());
-    QVERIFY2(shownFor >= AppStore::toastDuration.count(), qPrintable(u"cleared after %1 ms"_s.arg(shownFor)));
+    QCOMPARE(toastChanged.count(), 2);
 }
 
 // The first toast's timer must not clear the second: each toast is shown for its own full time.
 void TestAppStore::secondToastGetsItsOwnFullDuration()
 {
+    TestClock clock(baseTime);
     QSignalSpy toastChanged(m_store.get(), &AppStore::toastChanged);
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
     m_store->showToast(u"first"_s);
 
-    QTest::qWait(1000);
-    if (sinceFirst.elapsed() >= AppStore::toastDuration.count())
-        QSKIP("too busy: the second toast could not be shown while the first was still up");
+    clock.advance(1000ms);
     QCOMPARE(m_store->toast().value_or(u"<none>"_s), u"first"_s);
 
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
     m_store->showToast(u"second"_s);
     QCOMPARE(m_store->toast().value_or(u"<none>"_s), u"second"_s);
     QCOMPARE(toastChanged.count(), 2);
 
-    QVERIFY(toastChanged.wait(10'000));
-    const qint64 shownFor = sinceSecond.elapsed();
-    QVERIFY2(shownFor >= AppStore::toastDuration.count(),
-             qPrintable(u"second toast cleared after %1 ms"_s.arg(shownFor)));
+    // Past the first toast's end, short of the second's: the second stays.
+    clock.advance(AppStore::toastDuration - 1ms);
+    QCOMPARE(m_store->toast().value_or(u"<none>"_s), u"second"_s);
+    QCOMPARE(toastChanged.count(), 2);
+    clock.advance(1ms);
     QVERIFY(!m_store->toast());
     QCOMPARE(toastChanged.count(), 3);
 }
@@ -719,6 +718,7 @@ void TestAppStore::secondToastGetsItsOwnFullDuration()
 // that clears keeps its kind while it leaves.
 void TestAppStore::failureToastsAreMarked()
 {
+    TestClock clock(baseTime);
     QSignalSpy toastChanged(m_store.get(), &AppStore::toastChanged);
     m_store->showFailure(u"终端暂无内容"_s);
     QCOMPARE(m_store->toast().value_or(u"<none>"_s), u"终端暂无内容"_s);
@@ -727,7 +727,7 @@ void TestAppStore::failureToastsAreMarked()
     QVERIFY(!m_store->toastIsFailure());
     QCOMPARE(toastChanged.count(), 2);
     m_store->showFailure(u"无法连接到 192.0.2.1:22"_s);
-    QVERIFY(toastChanged.wait(10'000));
+    clock.advance(AppStore::toastDuration);
     QVERIFY(!m_store->toast());
     QVERIFY(m_store->toastIsFailure());
 }

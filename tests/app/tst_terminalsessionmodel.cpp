@@ -1,5 +1,6 @@
 #include "RecordingTerminalSurface.h"
 #include "StoreFixture.h"
+#include "TestClock.h"
 #include "TestEnvironment.h"
 #include "app/TerminalSessionModel.h"
 
@@ -285,11 +286,10 @@ private slots:
         QFETCH(qint64, elapsedMs);
         QFETCH(qint64, seconds);
         const QDateTime start = utc("2026-12-01T08:00:00.000Z");
-        QDateTime now = start;
+        TestClock clock(start);
         auto session = model("exit 0");
-        session->setClock([&now] { return now; });
         QTRY_VERIFY_WITH_TIMEOUT(onlyRecord(), 10000);
-        now = start.addMSecs(elapsedMs);
+        clock.setTime(start.addMSecs(elapsedMs));
         QVERIFY(waitForPhase(*session, TerminalSessionModel::Phase::ended));
         QCOMPARE(onlyRecord()->startedAt(), start);
         QCOMPARE(onlyRecord()->durationSeconds(), std::optional<qint64>(seconds));

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "models/AuthMode.h"
 #include "models/Server.h"
 #include "models/ServerEnvironment.h"
@@ -27,6 +28,20 @@ private slots:
         QVERIFY(server.tags().isEmpty());
         QCOMPARE(SessionRecord().endReasonRaw(), QStringLiteral("exited"));
         QVERIFY(Server().id() != server.id());
+    }
+
+    // Records are stamped with the app's clock, in UTC.
+    void newRecordsTakeTheirTimesFromTheClock()
+    {
+        TestClock clock(QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::UTC));
+        const Server server;
+        QCOMPARE(server.createdAt(), clock.now());
+        QCOMPARE(server.updatedAt(), clock.now());
+        QCOMPARE(server.createdAt().timeSpec(), Qt::UTC);
+        clock.advance(std::chrono::seconds(90));
+        const SessionRecord session;
+        QCOMPARE(session.startedAt(), clock.now());
+        QCOMPARE(session.startedAt().timeSpec(), Qt::UTC);
     }
 
     void environmentReadsRawValues_data()

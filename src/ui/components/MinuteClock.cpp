@@ -2,10 +2,9 @@
 
 #include <QJSEngine>
 
-MinuteClock::MinuteClock() : m_source([] { return QDateTime::currentDateTime(); }), m_now(m_source())
+MinuteClock::MinuteClock() : m_now(Clock::current().now().toLocalTime())
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &MinuteClock::tick);
+    connect(&m_nextMinute, &Alarm::rang, this, &MinuteClock::tick);
     scheduleNext();
 }
 
@@ -24,20 +23,15 @@ MinuteClock *MinuteClock::create(QQmlEngine *, QJSEngine *engine)
 
 void MinuteClock::tick()
 {
-    m_now = m_source();
+    m_now = Clock::current().now().toLocalTime();
     emit ticked();
     scheduleNext();
-}
-
-void MinuteClock::setSource(std::function<QDateTime()> source)
-{
-    m_source = std::move(source);
 }
 
 void MinuteClock::scheduleNext()
 {
     // A little past the turn of the minute, so that the new minute is the one read.
-    const QDateTime wallClock = QDateTime::currentDateTime();
+    const QDateTime wallClock = Clock::current().now().toLocalTime();
     const qint64 intoMinute = wallClock.time().second() * 1000 + wallClock.time().msec();
-    m_timer.start(int(60 * 1000 - intoMinute + 50));
+    m_nextMinute.setIn(std::chrono::milliseconds(60 * 1000 - intoMinute + 50));
 }

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "models/Clock.h"
+
 #include <QDateTime>
 #include <QObject>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
-
-#include <functional>
 
 class QJSEngine;
 class QQmlEngine;
 
 // One clock for every relative text of the windows ("3 分钟前", "上次连接 昨天", "已到期"): `now`
 // moves at each turn of the wall-clock minute, so texts bound to it refresh together, midnight
-// included. One instance per process, shared by the views and their models.
+// included. One instance per process, shared by the views and their models; the minutes are those
+// of the app's clock (models/Clock.h), so a test clock turns them too.
 class MinuteClock : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,10 +25,9 @@ public:
 
     QDateTime now() const { return m_now; }
 
-    // Reads the time again and tells everyone (the timer does this at each minute; tests call it
-    // after setting their own source of time).
+    // Reads the time again and tells everyone (its alarm does this at each minute; a test calls it
+    // after putting its own clock in place).
     void tick();
-    void setSource(std::function<QDateTime()> source);
 
 signals:
     void ticked();
@@ -37,7 +36,6 @@ private:
     MinuteClock();
     void scheduleNext();
 
-    std::function<QDateTime()> m_source;
     QDateTime m_now;
-    QTimer m_timer;
+    Alarm m_nextMinute;
 };

@@ -4,6 +4,7 @@ target_sources(tidewickcore PRIVATE
     ui/components/Contrast.cpp ui/components/Contrast.h
     ui/components/ChooserEnvironment.cpp ui/components/ChooserEnvironment.h
     ui/components/DesktopColorScheme.cpp ui/components/DesktopColorScheme.h
+    ui/components/FeedbackToast.cpp ui/components/FeedbackToast.h
     ui/components/FileChooser.cpp ui/components/FileChooser.h
     ui/components/FlowLayout.cpp ui/components/FlowLayout.h
     ui/components/IconTable.cpp ui/components/IconTable.h

@@ -1,6 +1,7 @@
 #include "ui/editor/ServerForm.h"
 
 #include "app/AppStore.h"
+#include "models/Clock.h"
 #include "models/Server.h"
 #include "models/ServerGroup.h"
 #include "models/Tag.h"
@@ -26,7 +27,7 @@ QString loginName()
 
 QDateTime oneYearFromNow()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::current().now().toLocalTime();
     const QDateTime later = now.addYears(1);
     return later.isValid() ? later : now;
 }

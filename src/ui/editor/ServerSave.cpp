@@ -1,5 +1,6 @@
 #include "ui/editor/ServerSave.h"
 
+#include "models/Clock.h"
 #include "models/Server.h"
 #include "models/ServerGroup.h"
 #include "models/Tag.h"
@@ -174,7 +175,7 @@ Outcome save(const Request &request)
     server->setNotes(form.notes);
     server->setExpiryDate(form.hasExpiry ? std::optional<QDateTime>(form.expiryDate) : std::nullopt);
     server->setTags(tags);
-    server->setUpdatedAt(QDateTime::currentDateTimeUtc());
+    server->setUpdatedAt(Clock::current().now());
     if (connectionChanged) {
         server->setLastProbeAt(std::nullopt);
         server->setLastLatencyMs(std::nullopt);

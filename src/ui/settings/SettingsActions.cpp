@@ -3,7 +3,7 @@
 #include "models/Server.h"
 #include "persistence/ModelContext.h"
 #include "services/AtomicFileWriter.h"
-#include "ui/settings/FeedbackToast.h"
+#include "ui/components/FeedbackToast.h"
 #include "ui/settings/FileReveal.h"
 
 #include <QClipboard>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/BackupDocument.h"
+#include "models/Clock.h"
 #include "services/BackupImportRun.h"
 #include "services/BackupService.h"
 
@@ -14,7 +15,7 @@
 
 class FeedbackToast;
 class ModelContext;
-Q_MOC_INCLUDE("ui/settings/FeedbackToast.h")
+Q_MOC_INCLUDE("ui/components/FeedbackToast.h")
 Q_MOC_INCLUDE("persistence/ModelContext.h")
 
 // What the settings window does beyond editing preferences: the database file (reveal, copy its
@@ -49,7 +50,8 @@ public:
     QString importConfirmMessage() const;
 
     // The save dialog's suggestion, with today's local date.
-    Q_INVOKABLE static QString defaultExportName(const QDate &date = QDate::currentDate());
+    Q_INVOKABLE static QString
+    defaultExportName(const QDate &date = Clock::current().now().toLocalTime().date());
     // Where backups go and come from first: the user's documents folder, the home folder
     // without one.
     Q_INVOKABLE static QString backupFolder();

@@ -1,6 +1,5 @@
 # The settings window: preferences, the database file, backups, and the way to the SSH import.
 target_sources(tidewickcore PRIVATE
-    ui/settings/FeedbackToast.cpp ui/settings/FeedbackToast.h
     ui/settings/FileReveal.cpp ui/settings/FileReveal.h
     ui/settings/PreferenceChoices.cpp ui/settings/PreferenceChoices.h
     ui/settings/SettingsActions.cpp ui/settings/SettingsActions.h

@@ -1,6 +1,7 @@
 #include "ui/sidebar/GroupEditor.h"
 
 #include "app/AppStore.h"
+#include "models/Clock.h"
 #include "models/Server.h"
 #include "models/ServerGroup.h"
 #include "persistence/LiveQuery.h"
@@ -187,7 +188,7 @@ void GroupEditor::deletePendingGroup()
     }
     for (Server *server : std::as_const(members)) {
         server->setGroup(nullptr);
-        server->setUpdatedAt(QDateTime::currentDateTimeUtc());
+        server->setUpdatedAt(Clock::current().now());
     }
     if (m_store && m_store->groupSelection() == GroupSelection::group(group->id()))
         m_store->setGroupSelection(GroupSelection::all());

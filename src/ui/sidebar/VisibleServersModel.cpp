@@ -26,8 +26,7 @@ QStringList tagNames(const Server &server)
 
 } // namespace
 
-VisibleServersModel::VisibleServersModel(QObject *parent)
-    : QAbstractListModel(parent), m_clock([] { return MinuteClock::shared()->now(); })
+VisibleServersModel::VisibleServersModel(QObject *parent) : QAbstractListModel(parent)
 {
     // "3 分钟前" grows stale: the relative texts are refreshed with the windows' minute clock.
     connect(MinuteClock::shared(), &MinuteClock::ticked, this, [this] {
@@ -64,11 +63,6 @@ void VisibleServersModel::watchContext()
     if (m_store->allServers() && m_store->allServers()->context())
         connect(m_store->allServers()->context(), &ModelContext::recordChanged, this,
                 &VisibleServersModel::recordChanged, Qt::UniqueConnection);
-}
-
-void VisibleServersModel::setClock(std::function<QDateTime()> clock)
-{
-    m_clock = std::move(clock);
 }
 
 // The new list keeps the order of the old one for the servers both hold (both follow creation
@@ -219,7 +213,7 @@ QVariant VisibleServersModel::data(const QModelIndex &index, int role) const
     case SymbolRole:
         return SidebarRules::serverSymbol(tagNames(*server));
     case LastConnectedTextRole:
-        return SidebarRules::lastConnectedText(server->lastConnectedAt(), m_clock());
+        return SidebarRules::lastConnectedText(server->lastConnectedAt(), MinuteClock::shared()->now());
     case SelectedRole:
         return server == m_selected;
     case Qt::DisplayRole:

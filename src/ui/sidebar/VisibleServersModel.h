@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
-
-#include <functional>
 
 class AppStore;
 class Record;
@@ -39,9 +36,6 @@ public:
     Q_INVOKABLE int moveSelection(int step);
     Q_INVOKABLE int rowOfSelection() const;
 
-    // The clock relative texts are measured against (tests set it).
-    void setClock(std::function<QDateTime()> clock);
-
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -64,5 +58,4 @@ private:
     QHash<const Server *, int> m_rowOf;
     QPointer<Server> m_selected;
     bool m_listsSelection = false;
-    std::function<QDateTime()> m_clock;
 };

@@ -10,7 +10,6 @@ Window {
     required property TerminalConnection connection
     readonly property Server server: connection.server
     property bool disconnectConfirmed: false
-    property string toastText: ""
 
     objectName: "terminalWindow"
     title: (server ? server.name : "") + " — Tidewick"
@@ -31,8 +30,7 @@ Window {
     }
 
     function showToast(text) {
-        toastText = text
-        toastTimer.restart()
+        toast.show(text)
     }
 
     TerminalFrame {
@@ -47,15 +45,13 @@ Window {
 
     ToastView {
         objectName: "terminalWindowToast"
-        text: window.toastText
+        text: toast.text
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 40
     }
-    Timer {
-        id: toastTimer
-        interval: 1600
-        onTriggered: window.toastText = ""
+    FeedbackToast {
+        id: toast
     }
 
     Shortcut {

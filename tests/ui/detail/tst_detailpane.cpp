@@ -1,5 +1,6 @@
 #include "LocalListener.h"
 #include "SampleInventory.h"
+#include "TestClock.h"
 #include "WindowFixture.h"
 #include "models/Server.h"
 #include "models/SessionRecord.h"
@@ -378,7 +379,10 @@ private slots:
     // older, and a server expiring today turns "已到期" once the day is over.
     void relativeTextsTurnWithTheMinuteClock()
     {
-        const QDateTime start = QDateTime::currentDateTime();
+        // A minute and a half before midnight, on the test's own clock.
+        const QDateTime start(QDate(2026, 3, 15), QTime(23, 58, 30));
+        auto clock = std::make_unique<TestClock>(start);
+        MinuteClock::shared()->tick();
         WindowFixture window([start](ModelContext *context) {
             Server *server = addServer(context, QStringLiteral("今天到期"), 0);
             server->setLastConnectedAt(start.addSecs(-30));
@@ -394,9 +398,7 @@ private slots:
                      .toString()
                      .contains(QStringLiteral("已到期")));
 
-        QDateTime now = QDateTime(start.date().addDays(1), QTime(0, 1));
-        MinuteClock::shared()->setSource([&now] { return now; });
-        MinuteClock::shared()->tick();
+        clock->advanceTo(QDateTime(start.date().addDays(1), QTime(0, 1, 1)));
         QTRY_VERIFY(text(window, QStringLiteral("lastConnection")) != fresh);
         QVERIFY(text(window, QStringLiteral("lastConnection")).startsWith(QStringLiteral("上次连接 ")));
         QTRY_VERIFY(window.findVisible(QStringLiteral("expiry"))
@@ -405,7 +407,8 @@ private slots:
                         .endsWith(QStringLiteral(" · 已到期")));
 
         const QString tomorrow = text(window, QStringLiteral("lastConnection"));
-        MinuteClock::shared()->setSource([] { return QDateTime::currentDateTime(); });
+        // Back on the system's clock, the texts follow it again.
+        clock.reset();
         MinuteClock::shared()->tick();
         QTRY_VERIFY(text(window, QStringLiteral("lastConnection")) != tomorrow);
     }

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "models/Server.h"
 #include "models/ServerGroup.h"
 #include "models/SessionRecord.h"
@@ -31,6 +32,7 @@ QSignalSpy notifications(ServerDetailModel &model, const char *property)
 class TestServerDetailModel : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<TestClock> m_clock;
     std::unique_ptr<Server> m_server;
     std::unique_ptr<Server> m_hop;
     std::unique_ptr<ServerGroup> m_group;
@@ -67,7 +69,7 @@ class TestServerDetailModel : public QObject {
 private slots:
     void init()
     {
-        MinuteClock::shared()->setSource([] { return now; });
+        m_clock = std::make_unique<TestClock>(now);
         MinuteClock::shared()->tick();
         m_server = std::make_unique<Server>();
         m_server->setName(QStringLiteral("订单库"));
@@ -85,6 +87,7 @@ private slots:
         m_hop.reset();
         m_group.reset();
         m_otherGroup.reset();
+        m_clock.reset();
     }
 
     void texts_data()
@@ -193,26 +196,21 @@ private slots:
             "connection ages with the clock", "lastConnectionText",
             [this] {
                 m_server->setLastConnectedAt(now);
-                MinuteClock::shared()->setSource([] { return now.addDays(1); });
-                MinuteClock::shared()->tick();
+                m_clock->advanceTo(now.addDays(1).addSecs(1));
             },
             QStringLiteral("从未"), QStringLiteral("昨天"));
         row(
             "expiry passes at midnight", "expiryText",
             [this] {
                 m_server->setExpiryDate(now);
-                MinuteClock::shared()->setSource(
-                    [] { return QDateTime(now.date().addDays(1), QTime(0, 0)); });
-                MinuteClock::shared()->tick();
+                m_clock->advanceTo(QDateTime(now.date().addDays(1), QTime(0, 0, 1)));
             },
             QStringLiteral("—"), QStringLiteral("2026/3/15 · 已到期"));
         row(
             "expired colour at midnight", "expired",
             [this] {
                 m_server->setExpiryDate(now);
-                MinuteClock::shared()->setSource(
-                    [] { return QDateTime(now.date().addDays(1), QTime(0, 0)); });
-                MinuteClock::shared()->tick();
+                m_clock->advanceTo(QDateTime(now.date().addDays(1), QTime(0, 0, 1)));
             },
             false, true);
         row(

@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
+#include "TestClock.h"
 #include "TestEnvironment.h"
-#include "ui/settings/FeedbackToast.h"
+#include "ui/components/FeedbackToast.h"
 #include "ui/settings/SettingsActions.h"
 
 #include <QClipboard>
@@ -210,13 +211,19 @@ private slots:
 
     void aNewerToastReplacesTheOlderAndThenClears()
     {
+        TestClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC));
         FeedbackToast toast;
         QSignalSpy changed(&toast, &FeedbackToast::textChanged);
         toast.show(QStringLiteral("备份已导出"));
+        clock.advance(std::chrono::milliseconds(FeedbackToast::durationMs / 2));
         toast.show(QStringLiteral("已复制数据库路径"));
         QCOMPARE(toast.text(), QStringLiteral("已复制数据库路径"));
         QCOMPARE(changed.size(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(toast.text(), QString(), 5000);
+        // The older message's end passes; the newer one stays its own full time.
+        clock.advance(std::chrono::milliseconds(FeedbackToast::durationMs - 1));
+        QCOMPARE(toast.text(), QStringLiteral("已复制数据库路径"));
+        clock.advance(std::chrono::milliseconds(1));
+        QCOMPARE(toast.text(), QString());
         QCOMPARE(changed.size(), 3);
     }
 

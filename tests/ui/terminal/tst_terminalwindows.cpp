@@ -3,6 +3,7 @@
 
 #include "RealComponent.h"
 #include "SshdFixture.h"
+#include "TestClock.h"
 
 #include "WindowFixture.h"
 #include "app/TerminalSessionModel.h"
@@ -134,6 +135,13 @@ class TestTerminalWindows : public QObject {
         return WindowFixture::findVisibleIn(window, QString::fromLatin1(name));
     }
 
+    static QString toastIn(QQuickWindow *window)
+    {
+        return window->findChild<QObject *>(QStringLiteral("terminalWindowToast"))
+            ->property("text")
+            .toString();
+    }
+
     static bool asks(QQuickWindow *window, const char *dialogName)
     {
         const QObject *dialog = window->findChild<QObject *>(QString::fromLatin1(dialogName));
@@ -191,6 +199,19 @@ private slots:
         }
         QCOMPARE(database->sessions().size(), 2);
         QCOMPARE(replica->sessions().size(), 1);
+
+        // Copying confirms in that window only, for the toast's full time on the app's clock.
+        {
+            TestClock clock(QDateTime(QDate(2026, 3, 15), QTime(9, 0), Qt::UTC));
+            WindowFixture::clickIn(open[0],
+                                   WindowFixture::findVisibleIn(open[0], QStringLiteral("terminalCopy")));
+            QCOMPARE(toastIn(open[0]), QStringLiteral("已复制终端内容"));
+            QCOMPARE(toastIn(open[1]), QString());
+            clock.advance(std::chrono::milliseconds(1599));
+            QCOMPARE(toastIn(open[0]), QStringLiteral("已复制终端内容"));
+            clock.advance(std::chrono::milliseconds(1));
+            QCOMPARE(toastIn(open[0]), QString());
+        }
 
         // Closing a connected window asks first; Escape and Cancel keep the session.
         QQuickWindow *closing = open[2];

@@ -1,22 +1,20 @@
-#include "ui/settings/FeedbackToast.h"
+#include "ui/components/FeedbackToast.h"
 
 FeedbackToast::FeedbackToast(QObject *parent) : QObject(parent)
 {
-    m_clear.setSingleShot(true);
-    m_clear.setInterval(durationMs);
-    connect(&m_clear, &QTimer::timeout, this, [this] { setText({}, m_failure); });
+    connect(&m_clear, &Alarm::rang, this, [this] { setText({}, m_failure); });
 }
 
 void FeedbackToast::show(const QString &text)
 {
     setText(text, false);
-    m_clear.start();
+    m_clear.setIn(std::chrono::milliseconds(durationMs));
 }
 
 void FeedbackToast::showFailure(const QString &text)
 {
     setText(text, true);
-    m_clear.start();
+    m_clear.setIn(std::chrono::milliseconds(durationMs));
 }
 
 void FeedbackToast::setText(const QString &text, bool failure)

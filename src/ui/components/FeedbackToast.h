@@ -1,15 +1,15 @@
 #pragma once
 
+#include "models/Clock.h"
+
 #include <QObject>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-// The settings window's own toast: a newer message replaces an older one at once and stays its
-// full time before the text clears.
+// A window's own toast (the settings window's, a terminal window's): a newer message replaces an
+// older one at once and stays its full time on the app's clock before the text clears.
 class FeedbackToast : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Settings actions own their toast.")
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     // The message reports a failure (a warning sign instead of the check); kept after the text
     // clears so that the leaving toast keeps its symbol.
@@ -33,5 +33,5 @@ private:
 
     QString m_text;
     bool m_failure = false;
-    QTimer m_clear;
+    Alarm m_clear;
 };
